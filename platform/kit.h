@@ -1,0 +1,56 @@
+#pragma once
+// The skinned control kit: the installer window and its controls, built from the window definition,
+// drawn with GDI+ into one back buffer, addressed by their definition names and numbered properties.
+#include <cstdint>
+
+#include "payload/payload.h"
+#include "platform/text.h"
+
+// ---- handlers the definition binds -------------------------------------------------------------------
+// A handler of the installer; argument is the event's integer argument (0 for clicks and creation).
+using EventHandler = void (*)(int32_t argument);
+struct HandlerBinding {
+    const char* name;
+    EventHandler handler;
+};
+// The installer's handlers by name (wizard/handlers.cpp), ended by {nullptr, nullptr}. A name the
+// definition binds that is not listed here stays without a handler.
+extern const HandlerBinding kInstallerHandlers[];
+
+// ---- used by the run time ----------------------------------------------------------------------------
+// Registers the window classes and starts GDI+. False when the kit cannot start.
+bool KitStart();
+// Releases what the kit holds (windows, GDI+). Safe to call more than once.
+void KitShutdown();
+// Reads the whole window definition and binds its events to kInstallerHandlers.
+// False when the block cannot be read (missing, damaged, inconsistent).
+bool KitLoadDefinition(const EmbeddedPayload& block);
+
+enum class KitCreateResult { Created, NoSuchWindow, Failed };
+// Creates the named window, not yet visible, at the place its placement state gives (1: centred on the
+// primary screen), creates every control under its parent, shows or hides each as the definition says,
+// then raises the window's creation event (event 0) on this thread.
+KitCreateResult KitCreateWindow(const Text& windowName);
+// Shows the window (SW_SHOW) if it still exists; false when it does not.
+bool KitShowWindow(const Text& windowName);
+// Number of installer windows that exist now.
+int KitWindowCount();
+
+// ---- used by the handlers (UI thread only) -----------------------------------------------------------
+// A property value: integers and booleans in number (booleans non-zero when true), texts in text.
+struct PropertyValue {
+    int32_t number = 0;
+    Text text;
+};
+// Properties 0..7 are common (left, top, width, height, tag, visible, disabled, mouse pointer); a class's
+// own start at 8. The window itself: 18 placement state. See the definition for each class's numbers.
+PropertyValue ReadControlProperty(const Text& control, int property);
+void WriteControlProperty(const Text& control, int property, int32_t value);
+void WriteControlProperty(const Text& control, int property, const Text& text);
+void WriteControlProperty(const Text& control, int property, const EmbeddedPayload& block);
+// Inserts text into an edit box at a character position: -1 after the last character, -2 at the caret,
+// otherwise that character index. Returns the new length in characters.
+int32_t exui_charuwenben_EditboxEx(const Text& editBox, int32_t position, const Text& text);
+// Raises an event of a control (for example the ZIP object's progress, event 1) on the UI thread: calls its
+// bound handler, if any, with the argument.
+void RaiseControlEvent(const Text& control, int event, int32_t argument);

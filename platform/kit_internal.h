@@ -1,0 +1,147 @@
+#pragma once
+// Inside the control kit: the live window and its controls, shared by kit.cpp (definition, properties,
+// events), kit_window.cpp (the window procedure, input, native edit boxes, placement) and kit_paint.cpp
+// (materials, fonts, text, the back buffer). Only platform/kit*.cpp and the kit's tests include this.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/window_definition.h"
+
+namespace Gdiplus {
+class Bitmap;
+class Font;
+class FontFamily;
+}  // namespace Gdiplus
+
+namespace kit {
+
+struct BitmapDeleter {
+    void operator()(Gdiplus::Bitmap* bitmap) const;
+};
+using CachedPicture = std::unique_ptr<Gdiplus::Bitmap, BitmapDeleter>;
+
+struct Control {
+    const ControlRecord* record = nullptr;  // the definition's record (name, class, events)
+    ControlClass kind = ControlClass::Zip;
+    Control* parent = nullptr;  // nullptr: lies directly on the window
+    std::vector<Control*> children;
+
+    int32_t left = 0, top = 0, width = 0, height = 0;  // relative to the parent
+    Text tag;
+    bool disabled = false;
+    int32_t mousePointer = 0;
+    std::vector<SettingValue> settings;  // own settings, index = number - 8
+
+    // Native edit box (EditboxEx only).
+    HWND edit = nullptr;
+    HBRUSH editBrush = nullptr;  // the pre-rendered background under the edit
+    bool editBrushStale = true;
+    HFONT editFont = nullptr;
+    int editLineHeight = 16;
+    bool scrollDragging = false;
+    int scrollDragOffset = 0;
+
+    // Cached pictures (the skin scaled to the face, a label's text with its halo).
+    CachedPicture cache;
+    int cacheWidth = 0, cacheHeight = 0;
+
+    const Text& Name() const { return record->name; }
+    SettingValue* Setting(int number);
+    const SettingValue* Setting(int number) const;
+    int32_t Number(int number) const;
+    bool OwnVisible() const;
+};
+
+struct WindowInstance {
+    HWND hwnd = nullptr;
+    const ControlRecord* record = nullptr;  // the window's record
+    std::vector<SettingValue> settings;     // the window's own settings (18: placement)
+    std::vector<std::unique_ptr<Control>> controls;  // definition order
+    std::vector<Control*> roots;                     // controls lying directly on the window
+
+    // Back buffer: a top-down 32-bit DIB that always holds the whole face, except for the dirty rectangle,
+    // which the next paint renders before it copies anything to the screen.
+    HDC bufferDc = nullptr;
+    HBITMAP bufferBitmap = nullptr;
+    HGDIOBJ bufferOld = nullptr;
+    void* bufferBits = nullptr;
+    int bufferWidth = 0, bufferHeight = 0;
+    RECT dirty = {0, 0, 0, 0};
+
+    Control* hover = nullptr;
+    Control* pressed = nullptr;
+    bool tracking = false;  // TrackMouseEvent is on
+    bool coversScreen = false;  // placement 3 applied by moving and sizing
+    RECT normalRect = {0, 0, 0, 0};
+
+    Control* Find(const Text& name) const;
+};
+
+struct KitState {
+    bool started = false;
+    ULONG_PTR gdiplusToken = 0;
+    bool loaded = false;
+    WindowDefinition definition;
+    std::map<std::pair<Text, int>, EventHandler> handlers;  // (control name, event) -> handler
+    std::unique_ptr<WindowInstance> window;
+    std::vector<std::unique_ptr<WindowInstance>> retired;  // destroyed windows, freed at a safe time
+};
+
+KitState& State();
+
+// ---- kit.cpp -------------------------------------------------------------------------------------------
+bool IsShown(const Control* control);  // its own visibility and that of every frame above it
+RECT ControlRect(const Control* control);  // in client pixels
+bool TakesMouse(const Control* control);
+EventHandler HandlerOf(const Text& control, int event);
+
+// ---- kit_window.cpp ------------------------------------------------------------------------------------
+bool RegisterWindowClass();
+void UnregisterWindowClass();
+HWND CreateInstanceWindow(WindowInstance& instance, const RECT& place);
+bool CreateNativeEdit(WindowInstance& instance, Control& control);
+void LayoutNativeEdit(WindowInstance& instance, Control& control);
+void SyncNativeVisibility(WindowInstance& instance);
+void ApplyPlacement(WindowInstance& instance, int32_t state);
+void CentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
+void ReleaseInstanceResources(WindowInstance& instance);
+// The control under a client point that takes the mouse (topmost first), or nullptr.
+Control* HitTest(WindowInstance& instance, POINT point);
+RECT ScrollStripRect(const Control* edit);  // client pixels; empty when the box has no strip
+
+// ---- kit_paint.cpp -------------------------------------------------------------------------------------
+bool StartGraphics();
+void StopGraphics();
+void Invalidate(WindowInstance& instance, const RECT& rect);
+void InvalidateControl(WindowInstance& instance, Control* control);  // with its children
+void InvalidateAll(WindowInstance& instance);
+bool EnsureBackBuffer(WindowInstance& instance);
+void RenderDirty(WindowInstance& instance);  // brings the back buffer up to date
+void PaintWindow(WindowInstance& instance, HDC dc, const RECT& area);
+HBRUSH EditBackgroundBrush(WindowInstance& instance, Control& edit);
+bool SetSkinPicture(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
+void DropTextCache(Control& control);
+bool IsKnownMaterial(ControlClass kind, const Text& material);
+HFONT CreateEditFont(const FontSpec& spec);
+std::wstring ResolvedFaceName(const Text& face);
+
+}  // namespace kit
+
+// ---- for the kit's own tests ----------------------------------------------------------------------------
+// Reads a definition from bytes and binds its events to the given table (ended by {nullptr, nullptr}).
+bool KitLoadDefinitionFrom(const unsigned char* bytes, size_t size, const HandlerBinding* handlers);
+const WindowDefinition* KitDefinition();
+HWND KitWindowHandle();
+// Whether the control is shown now: its own visibility and that of its frames, in a live window.
+bool KitControlShown(const Text& name);
+// The control's rectangle in client pixels of the live window; false when there is no such control.
+bool KitControlRect(const Text& name, RECT& rect);
+HWND KitNativeEdit(const Text& name);
+// Where placement state 1 puts a window of the given size on a screen of the given size.
+void KitCentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);

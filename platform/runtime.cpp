@@ -1,0 +1,246 @@
+// The GUI run time on Win32: start-up, the message loop, the hand-overs from other threads to the UI thread
+// and every end of the process.
+#include "platform/runtime.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <atomic>
+#include <string>
+
+#include "payload/payload.h"
+#include "platform/kit.h"
+
+namespace {
+
+// Private messages of the hand-over window (WM_APP range: WM_USER values belong to standard dialogs).
+const UINT kRunWorkMessage = WM_APP + 1;     // lParam: const std::function<void()>*
+const UINT kExitProcessMessage = WM_APP + 2;  // wParam: the exit code
+
+const wchar_t kHandOverClass[] = L"QuellorinRuntimeHandOver";
+
+struct RuntimeState {
+    bool initialised = false;
+    bool oleInitialised = false;
+    bool running = false;  // set once by RunMessageLoop, never cleared
+    bool ending = false;
+    int quitValue = 0;
+    std::atomic<DWORD> uiThreadId{0};
+    std::atomic<HWND> handOverWindow{nullptr};
+    std::atomic<ReleaseRoutine> releaseSlot{nullptr};
+};
+
+RuntimeState& State()
+{
+    static RuntimeState state;
+    return state;
+}
+
+// Steps 2 to 4 of the orderly exit, on the UI thread (or on the only thread there is).
+[[noreturn]] void ShutDownAndEnd(int code)
+{
+    RuntimeState& state = State();
+    state.ending = true;
+    if (ReleaseRoutine routine = state.releaseSlot.exchange(nullptr)) routine();
+    KitShutdown();
+    if (state.oleInitialised) {
+        state.oleInitialised = false;
+        OleUninitialize();
+    }
+    ExitProcess(static_cast<UINT>(code));
+}
+
+LRESULT CALLBACK HandOverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kRunWorkMessage) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    }
+    if (message == kExitProcessMessage) ShutDownAndEnd(static_cast<int>(wParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A message-only window of the UI thread: a SendMessage to it is served by whatever message loop the UI thread
+// is in at the moment (the main loop, an event pump, a pause, a modal dialog).
+HWND CreateHandOverWindow()
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = HandOverProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kHandOverClass;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, kHandOverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+}
+
+void SetCurrentDirectoryToExecutableFolder()
+{
+    std::wstring buffer(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    buffer.resize(length < buffer.size() ? length : 0);
+    SetCurrentDirectoryW(ToWide(ExecutableFolder(FromWide(buffer))).c_str());
+}
+
+// Handles pending messages; stops at an empty queue or in front of a quit request, which stays queued.
+// Returns true when a quit request is waiting.
+bool DispatchPending()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (message.message == WM_QUIT) return true;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
+        if (message.message == WM_QUIT) {  // came in between the two looks: put it back
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return true;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return false;
+}
+
+}  // namespace
+
+Text ExecutableFolder(const Text& modulePath)
+{
+    size_t separator = FindLastSeparator(modulePath);
+    return separator == Text::npos ? modulePath : modulePath.substr(0, separator);
+}
+
+void InitialiseRuntime()
+{
+    RuntimeState& state = State();
+    if (state.initialised) return;
+    state.initialised = true;
+
+    OleInitialize(nullptr);
+    state.oleInitialised = true;
+
+    SetCurrentDirectoryToExecutableFolder();
+
+    state.uiThreadId = GetCurrentThreadId();
+    state.handOverWindow = CreateHandOverWindow();
+
+    KitStart();
+    if (!KitLoadDefinition(WindowDefinitionBlock())) FatalErrorExit("载入窗口模板数据段出错!", 0);
+}
+
+void RegisterReleaseRoutine(ReleaseRoutine routine)
+{
+    State().releaseSlot = routine;
+}
+
+void LoadStartWindow(const Text& windowName)
+{
+    if (KitCreateWindow(windowName) != KitCreateResult::Created) FatalErrorExit("载入启动窗口失败", 0);
+    KitShowWindow(windowName);
+}
+
+void RunMessageLoop()
+{
+    RuntimeState& state = State();
+    state.running = true;
+    if (KitWindowCount() == 0) return;
+    MSG message;
+    for (;;) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            state.quitValue = static_cast<int>(message.wParam);
+            return;
+        }
+        if (got == -1) return;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void EndAfterProgramEntry()
+{
+    OrderlyExit(State().quitValue);
+}
+
+void NotifyInstallerWindowDestroyed()
+{
+    RuntimeState& state = State();
+    if (!state.running || KitWindowCount() != 0) return;
+    if (OnUiThread())
+        PostQuitMessage(0);
+    else
+        PostThreadMessageW(state.uiThreadId, WM_QUIT, 0, 0);
+}
+
+void OrderlyExit(int code)
+{
+    RuntimeState& state = State();
+    HWND handOver = state.handOverWindow;
+    if (handOver && !OnUiThread()) {
+        SendMessageW(handOver, kExitProcessMessage, static_cast<WPARAM>(code), 0);
+        for (;;) Sleep(INFINITE);  // the UI thread ends the process
+    }
+    ShutDownAndEnd(code);
+}
+
+Text ComposeFatalErrorText(const Text& message, int code)
+{
+    Text text = "运行时出错!\r\n\r\n";
+    if (code != 0) text += "错误代码：" + std::to_string(code) + "\r\n\r\n";
+    if (!message.empty()) text += "错误信息：" + message + "\r\n";
+    return text;
+}
+
+void FatalErrorExit(const Text& message, int code)
+{
+    MessageBoxW(nullptr, ToWide(ComposeFatalErrorText(message, code)).c_str(), ToWide("错误").c_str(),
+                MB_ICONERROR | MB_OK);
+    State().releaseSlot = nullptr;
+    OrderlyExit(-1);
+}
+
+Text OutOfMemoryMessage(size_t requestedBytes)
+{
+    Text message = "分配 %d 字节内存失败!";
+    size_t at = message.find("%d");
+    message.replace(at, 2, std::to_string(requestedBytes));
+    return message;
+}
+
+void OutOfMemoryExit(size_t requestedBytes)
+{
+    // A failure while this thread is already reporting one (the report itself needs a little memory) ends
+    // the process without a second box.
+    static thread_local bool reporting = false;
+    if (reporting) ExitProcess(static_cast<UINT>(-1));
+    reporting = true;
+    FatalErrorExit(OutOfMemoryMessage(requestedBytes), 0);
+}
+
+void ProcessEvents()
+{
+    DispatchPending();
+}
+
+void DelayProcessingEvents(unsigned milliseconds)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DispatchPending();
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed > milliseconds) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed + 1, QS_ALLINPUT);
+    }
+}
+
+bool OnUiThread()
+{
+    return State().uiThreadId == GetCurrentThreadId();
+}
+
+void RunOnUiThread(const std::function<void()>& work)
+{
+    HWND handOver = State().handOverWindow;
+    if (!handOver || OnUiThread()) {
+        work();
+        return;
+    }
+    SendMessageW(handOver, kRunWorkMessage, 0, reinterpret_cast<LPARAM>(&work));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Reading a ZIP archive on a single disk through minizip: one current entry at a time, reached from the
+// first entry one after the other in central-directory order.
+#include <cstdint>
+
+#include "platform/text.h"
+
+struct ZipEntryInfo {
+    Text name;                    // stored bytes (code page 936, "/" separators)
+    uint32_t externalAttributes = 0;
+    uint32_t dosDateTime = 0;     // MS-DOS date in the high word, time in the low word
+    uint16_t method = 0;
+};
+
+enum class LocalHeaderCheck { Agrees, Fails, OutOfMemory };
+
+class ZipReader {
+public:
+    ZipReader() = default;
+    ~ZipReader() { Close(); }
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // Opens the archive for reading, shared with readers only; finds and checks the end record.
+    bool Open(const Text& path);
+    void Close();
+
+    // Make the first (next) entry current by reading its central header; false when there is none or its
+    // header cannot be read.
+    bool GoToFirstEntry();
+    bool GoToNextEntry();
+    // The current entry's central header, name included.
+    bool ReadEntryInfo(ZipEntryInfo& info);
+    // Reads the current entry's local header and extra field and compares the header with the central one
+    // (signature, method, name length; CRC-32 and sizes unless flag bit 3). `scratch` receives the extra field.
+    LocalHeaderCheck CheckLocalHeader(void* scratch, uint32_t scratchSize);
+
+    // The current entry's data, unpacked: stored entries copied, deflated ones inflated.
+    bool OpenEntryData();
+    // Fills up to `size` bytes; returns the count, 0 at the end of the data, or a negative value on failure.
+    int32_t ReadEntryData(void* buffer, uint32_t size);
+    // A CRC-32 mismatch is not reported.
+    void CloseEntryData();
+
+private:
+    void* file_ = nullptr;
+};

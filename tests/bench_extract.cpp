@@ -1,0 +1,170 @@
+// Extraction speed: ZipExtract against minizip's own miniunz on the built-in archive, in the same Wine.
+//
+//   bench_extract.exe [rounds]      (tools/bench.sh builds and runs it)
+//
+// Each round extracts the archive into fresh folders three ways, interleaved: ZipExtract in this process,
+// ZipExtract in a child process (this program with --child), and miniunz in a child process. Child times
+// include starting the process, so the two children compare like with like. Prints medians, MB/s of
+// unpacked data and the ratio ours / miniunz.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "install/extract.h"
+#include "tests/support.h"
+
+namespace {
+
+double Now()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = path + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(child);
+            else
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+// Runs the command line with output going nowhere; returns the wall time, or a negative value on failure.
+double RunChild(const std::wstring& commandLine, const std::wstring& folder)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                             nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = nul;
+    si.hStdError = nul;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = commandLine;
+    double start = Now();
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &pi);
+    DWORD code = 1;
+    if (started) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    double elapsed = Now() - start;
+    CloseHandle(nul);
+    return started ? (code == 0 ? elapsed : -static_cast<double>(code) - 1.0) : -1.0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+std::wstring Quoted(const std::wstring& s)
+{
+    return L"\"" + s + L"\"";
+}
+
+uint64_t UnpackedBytes(const std::wstring& folder)
+{
+    uint64_t total = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            total += UnpackedBytes(folder + L"\\" + name);
+        else
+            total += (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return total;
+}
+
+}  // namespace
+
+int main()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    ZipObject zip{[](int32_t) {}};
+    if (argc == 4 && std::wstring(argv[1]) == L"--child")
+        return ZipExtract(zip, FromWide(argv[2]), FromWide(argv[3])) == 1 ? 0 : 1;
+
+    int rounds = argc > 1 ? _wtoi(argv[1]) : 5;
+    if (rounds < 1) rounds = 5;
+    const std::wstring archive = testsupport::WinPath(QUELLORIN_ARCHIVE_FILE);
+    const std::wstring miniunz = testsupport::WinPath(QUELLORIN_MINIUNZ_EXE);
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+
+    std::vector<double> inProcess, child, reference;
+    uint64_t bytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::wstring ours = testsupport::NewScratchFolder(L"bench-ours");
+        double start = Now();
+        int32_t result = ZipExtract(zip, FromWide(archive), FromWide(ours + L"\\target"));
+        inProcess.push_back(Now() - start);
+        if (result != 1) {
+            std::printf("ZipExtract failed: %d\n", static_cast<int>(result));
+            return 1;
+        }
+        bytes = UnpackedBytes(ours + L"\\target");
+        RemoveTree(ours);
+
+        std::wstring oursChild = testsupport::NewScratchFolder(L"bench-child");
+        child.push_back(RunChild(Quoted(self) + L" --child " + Quoted(archive) + L" " + Quoted(oursChild + L"\\target"),
+                                 oursChild));
+        RemoveTree(oursChild);
+
+        std::wstring theirs = testsupport::NewScratchFolder(L"bench-miniunz");
+        reference.push_back(
+            RunChild(Quoted(miniunz) + L" -x -o " + Quoted(archive) + L" -d " + Quoted(theirs), theirs));
+        uint64_t theirBytes = UnpackedBytes(theirs);
+        RemoveTree(theirs);
+        if (child.back() < 0 || reference.back() < 0 || theirBytes != bytes) {
+            std::printf("a child failed (ours %.3f, miniunz %.3f, %llu of %llu bytes)\n", child.back(),
+                        reference.back(), static_cast<unsigned long long>(theirBytes),
+                        static_cast<unsigned long long>(bytes));
+            return 1;
+        }
+        std::printf("round %d: in process %.0f ms, child %.0f ms, miniunz %.0f ms\n", round + 1,
+                    inProcess.back() * 1000, child.back() * 1000, reference.back() * 1000);
+    }
+    const double mb = static_cast<double>(bytes) / 1e6;
+    const double a = Median(inProcess), b = Median(child), c = Median(reference);
+    std::printf("archive: %ls, %.1f MB unpacked, %d rounds (medians)\n", archive.c_str(), mb, rounds);
+    std::printf("ZipExtract in process : %7.0f ms  %6.1f MB/s\n", a * 1000, mb / a);
+    std::printf("ZipExtract child      : %7.0f ms  %6.1f MB/s\n", b * 1000, mb / b);
+    std::printf("miniunz child         : %7.0f ms  %6.1f MB/s\n", c * 1000, mb / c);
+    std::printf("ratio ours / miniunz  : %.3f (children), %.3f (in process against miniunz)\n", b / c, a / c);
+    return 0;
+}

@@ -1,0 +1,15 @@
+#include "wizard/window.h"
+
+#include "payload/payload.h"
+#include "platform/kit.h"
+
+namespace {
+
+const int kSkinPictureProperty = 11;
+
+}  // namespace
+
+void OnWindowCreated()
+{
+    WriteControlProperty("窗口EX1", kSkinPictureProperty, SkinPicture());
+}
