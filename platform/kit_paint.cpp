@@ -795,6 +795,10 @@ void Invalidate(WindowInstance& instance, const RECT& rect)
 
 void InvalidateControl(WindowInstance& instance, Control* control)
 {
+    if (control->kind == ControlClass::WindowEx) {  // the skin is the whole face
+        InvalidateAll(instance);
+        return;
+    }
     Invalidate(instance, PaintExtent(*control));
     for (Control* child : control->children) InvalidateControl(instance, child);
 }

@@ -148,6 +148,20 @@ LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
     return result;
 }
 
+// A step indicator the user may drag takes the position under the pointer.
+void SlideTo(WindowInstance& instance, Control* slider, int x)
+{
+    RECT r = ControlRect(slider);
+    int32_t low = slider->Number(9), high = std::max(low, slider->Number(10));
+    int width = std::max(1, static_cast<int>(r.right - r.left));
+    int offset = std::min(std::max(x - static_cast<int>(r.left), 0), width);
+    int32_t position = low + static_cast<int32_t>((int64_t(offset) * (high - low) + width / 2) / width);
+    SettingValue* setting = slider->Setting(8);
+    if (setting->number == position) return;
+    setting->number = position;
+    InvalidateControl(instance, slider);
+}
+
 void OnMouseMove(WindowInstance& instance, POINT point)
 {
     if (!instance.tracking) {
@@ -156,6 +170,10 @@ void OnMouseMove(WindowInstance& instance, POINT point)
     }
     if (instance.pressed && instance.pressed->scrollDragging) {
         DragStripTo(instance.pressed, point.y);
+        return;
+    }
+    if (instance.pressed && instance.pressed->kind == ControlClass::SliderbarEx) {
+        SlideTo(instance, instance.pressed, point.x);
         return;
     }
     Control* hit = HitTest(instance, point);
@@ -169,16 +187,20 @@ void OnButtonDown(WindowInstance& instance, POINT point)
     if (!hit || hit->disabled) return;
     if (hit->kind == ControlClass::EditboxEx) {
         StripGeometry g = StripOf(hit);
-        if (!g.scrollable) return;
+        if (!g.scrollable || !PtInRect(&g.track, point)) {
+            SetFocus(hit->edit);  // the box's margin around the edit
+            return;
+        }
         if (PtInRect(&g.thumb, point)) {
             hit->scrollDragging = true;
             hit->scrollDragOffset = point.y - g.thumb.top;
-        } else if (PtInRect(&g.track, point)) {
+        } else {
             SendMessageW(hit->edit, EM_SCROLL, point.y < g.thumb.top ? SB_PAGEUP : SB_PAGEDOWN, 0);
             return;
-        } else {
-            return;
         }
+    } else if (hit->kind == ControlClass::SliderbarEx) {
+        SetFocus(instance.hwnd);
+        SlideTo(instance, hit, point.x);
     } else {
         SetFocus(instance.hwnd);
     }
@@ -246,7 +268,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return HTCAPTION;
     }
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT || LOWORD(lParam) == HTCAPTION) {
+        // Over an edit box the edit's own pointer shows.
+        if (reinterpret_cast<HWND>(wParam) == hwnd && (LOWORD(lParam) == HTCLIENT || LOWORD(lParam) == HTCAPTION)) {
             SetCursor(LoadCursorW(nullptr, IDC_ARROW));
             return TRUE;
         }
@@ -280,7 +303,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ScreenToClient(hwnd, &point);
         Control* hit = HitTest(*instance, point);
-        if (hit && hit->edit) return SendMessageW(hit->edit, message, wParam, lParam);
+        // Only a multi-line box scrolls; a one-line edit hands the wheel back to its parent.
+        static bool forwarding = false;
+        if (hit && hit->edit && hit->Number(9) && !forwarding) {
+            forwarding = true;
+            LRESULT result = SendMessageW(hit->edit, message, wParam, lParam);
+            forwarding = false;
+            return result;
+        }
         break;
     }
     case WM_CTLCOLOREDIT:

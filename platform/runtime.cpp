@@ -23,7 +23,6 @@ struct RuntimeState {
     bool initialised = false;
     bool oleInitialised = false;
     bool running = false;  // set once by RunMessageLoop, never cleared
-    bool ending = false;
     int quitValue = 0;
     std::atomic<DWORD> uiThreadId{0};
     std::atomic<HWND> handOverWindow{nullptr};
@@ -40,7 +39,6 @@ RuntimeState& State()
 [[noreturn]] void ShutDownAndEnd(int code)
 {
     RuntimeState& state = State();
-    state.ending = true;
     if (ReleaseRoutine routine = state.releaseSlot.exchange(nullptr)) routine();
     KitShutdown();
     if (state.oleInitialised) {
@@ -81,24 +79,6 @@ void SetCurrentDirectoryToExecutableFolder()
     SetCurrentDirectoryW(ToWide(ExecutableFolder(FromWide(buffer))).c_str());
 }
 
-// Handles pending messages; stops at an empty queue or in front of a quit request, which stays queued.
-// Returns true when a quit request is waiting.
-bool DispatchPending()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (message.message == WM_QUIT) return true;
-        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) break;
-        if (message.message == WM_QUIT) {  // came in between the two looks: put it back
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return true;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return false;
-}
-
 }  // namespace
 
 Text ExecutableFolder(const Text& modulePath)
@@ -113,8 +93,8 @@ void InitialiseRuntime()
     if (state.initialised) return;
     state.initialised = true;
 
-    OleInitialize(nullptr);
-    state.oleInitialised = true;
+    // Start-up goes on whatever the answer; it only decides whether the shut-down releases OLE.
+    state.oleInitialised = SUCCEEDED(OleInitialize(nullptr));
 
     SetCurrentDirectoryToExecutableFolder();
 
@@ -216,14 +196,25 @@ void OutOfMemoryExit(size_t requestedBytes)
 
 void ProcessEvents()
 {
-    DispatchPending();
+    // Look before taking: a quit request stays queued for the loop that will end on it.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (message.message == WM_QUIT) return;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
+        if (message.message == WM_QUIT) {  // posted between the two looks: put it back
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 void DelayProcessingEvents(unsigned milliseconds)
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        DispatchPending();
+        ProcessEvents();
         DWORD elapsed = GetTickCount() - start;
         if (elapsed > milliseconds) return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed + 1, QS_ALLINPUT);

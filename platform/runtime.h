@@ -45,7 +45,8 @@ void ProcessEvents();
 void DelayProcessingEvents(unsigned milliseconds);
 
 bool OnUiThread();
-// Runs the work on the UI thread and waits until it has returned (directly when called on the UI thread).
+// Runs the work on the UI thread and waits until it has returned (directly when called on the UI thread, or
+// on any thread before InitialiseRuntime has recorded one).
 // The UI thread serves it from any message loop it is in, nested ones included; it never waits for the caller.
 void RunOnUiThread(const std::function<void()>& work);
 

@@ -1,0 +1,59 @@
+// Figures of the run time: how long start-up takes up to the visible window, and what one hand-over from a
+// worker to the UI thread costs (the extraction makes one per archive entry).
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "platform/kit.h"
+#include "platform/runtime.h"
+
+namespace {
+
+double NowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+// Hand-overs from a worker while the UI thread waits for events the way a pause does.
+double HandOverMicroseconds(int count)
+{
+    std::atomic<bool> done{false};
+    const double start = NowMs();
+    std::thread worker([&] {
+        int value = 0;
+        for (int i = 0; i < count; ++i) RunOnUiThread([&] { ++value; });
+        done = true;
+    });
+    while (!done) DelayProcessingEvents(5);
+    worker.join();
+    return (NowMs() - start) * 1000.0 / count;
+}
+
+}  // namespace
+
+int main()
+{
+    double t0 = NowMs();
+    InitialiseRuntime();
+    double t1 = NowMs();
+    LoadStartWindow("窗口");
+    double t2 = NowMs();
+    ProcessEvents();  // the first paint
+    double t3 = NowMs();
+    std::printf("InitialiseRuntime (OLE, folder, kit, definition): %8.1f ms\n", t1 - t0);
+    std::printf("LoadStartWindow (window, controls, skin picture):  %8.1f ms\n", t2 - t1);
+    std::printf("first pending events (first paint):               %8.1f ms\n", t3 - t2);
+    for (int count : {107, 1000})
+        std::printf("hand-over worker -> UI thread, %4d in a row:     %8.1f us each\n", count,
+                    HandOverMicroseconds(count));
+    OrderlyExit(0);
+}
