@@ -20,37 +20,6 @@
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void RemoveTree(const std::wstring& path)
-{
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = fd.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring child = path + L"\\" + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 // Runs the command line with output going nowhere; returns the wall time, or a negative value on failure.
 double RunChild(const std::wstring& commandLine, const std::wstring& folder)
 {
@@ -65,7 +34,7 @@ double RunChild(const std::wstring& commandLine, const std::wstring& folder)
     si.hStdError = nul;
     PROCESS_INFORMATION pi{};
     std::wstring line = commandLine;
-    double start = Now();
+    double start = testsupport::SecondsNow();
     BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &pi);
     DWORD code = 1;
     if (started) {
@@ -74,7 +43,7 @@ double RunChild(const std::wstring& commandLine, const std::wstring& folder)
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
-    double elapsed = Now() - start;
+    double elapsed = testsupport::SecondsNow() - start;
     CloseHandle(nul);
     return started ? (code == 0 ? elapsed : -static_cast<double>(code) - 1.0) : -1.0;
 }
@@ -130,26 +99,26 @@ int main()
     uint64_t bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         std::wstring ours = testsupport::NewScratchFolder(L"bench-ours");
-        double start = Now();
+        double start = testsupport::SecondsNow();
         int32_t result = ZipExtract(zip, FromWide(archive), FromWide(ours + L"\\target"));
-        inProcess.push_back(Now() - start);
+        inProcess.push_back(testsupport::SecondsNow() - start);
         if (result != 1) {
             std::printf("ZipExtract failed: %d\n", static_cast<int>(result));
             return 1;
         }
         bytes = UnpackedBytes(ours + L"\\target");
-        RemoveTree(ours);
+        testsupport::RemoveTree(ours);
 
         std::wstring oursChild = testsupport::NewScratchFolder(L"bench-child");
         child.push_back(RunChild(Quoted(self) + L" --child " + Quoted(archive) + L" " + Quoted(oursChild + L"\\target"),
                                  oursChild));
-        RemoveTree(oursChild);
+        testsupport::RemoveTree(oursChild);
 
         std::wstring theirs = testsupport::NewScratchFolder(L"bench-miniunz");
         reference.push_back(
             RunChild(Quoted(miniunz) + L" -x -o " + Quoted(archive) + L" -d " + Quoted(theirs), theirs));
         uint64_t theirBytes = UnpackedBytes(theirs);
-        RemoveTree(theirs);
+        testsupport::RemoveTree(theirs);
         if (child.back() < 0 || reference.back() < 0 || theirBytes != bytes) {
             std::printf("a child failed (ours %.3f, miniunz %.3f, %llu of %llu bytes)\n", child.back(),
                         reference.back(), static_cast<unsigned long long>(theirBytes),

@@ -8,26 +8,15 @@
 
 #include "platform/kit.h"
 #include "platform/runtime.h"
+#include "tests/support.h"
 
 namespace {
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart * 1000.0 / frequency.QuadPart;
-}
 
 // Hand-overs from a worker while the UI thread waits for events the way a pause does.
 double HandOverMicroseconds(int count)
 {
     std::atomic<bool> done{false};
-    const double start = NowMs();
+    const double start = (testsupport::SecondsNow() * 1000.0);
     std::thread worker([&] {
         int value = 0;
         for (int i = 0; i < count; ++i) RunOnUiThread([&] { ++value; });
@@ -35,20 +24,20 @@ double HandOverMicroseconds(int count)
     });
     while (!done) DelayProcessingEvents(5);
     worker.join();
-    return (NowMs() - start) * 1000.0 / count;
+    return ((testsupport::SecondsNow() * 1000.0) - start) * 1000.0 / count;
 }
 
 }  // namespace
 
 int main()
 {
-    double t0 = NowMs();
+    double t0 = (testsupport::SecondsNow() * 1000.0);
     InitialiseRuntime();
-    double t1 = NowMs();
+    double t1 = (testsupport::SecondsNow() * 1000.0);
     LoadStartWindow("窗口");
-    double t2 = NowMs();
+    double t2 = (testsupport::SecondsNow() * 1000.0);
     ProcessEvents();  // the first paint
-    double t3 = NowMs();
+    double t3 = (testsupport::SecondsNow() * 1000.0);
     std::printf("InitialiseRuntime (OLE, folder, kit, definition): %8.1f ms\n", t1 - t0);
     std::printf("LoadStartWindow (window, controls, skin picture):  %8.1f ms\n", t2 - t1);
     std::printf("first pending events (first paint):               %8.1f ms\n", t3 - t2);

@@ -17,7 +17,7 @@ std::wstring WinPath(const std::string& unixPath)
     return out + wide;
 }
 
-static void RemoveTree(const std::wstring& path)
+void RemoveTree(const std::wstring& path)
 {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
@@ -87,6 +87,18 @@ bool FolderExists(const std::wstring& path)
 {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+double SecondsNow()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 }  // namespace testsupport

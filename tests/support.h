@@ -14,5 +14,9 @@ std::vector<unsigned char> ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const void* data, size_t size);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// Deletes a folder with everything below it (read-only files included).
+void RemoveTree(const std::wstring& path);
+// A monotonic clock in seconds (the performance counter).
+double SecondsNow();
 
 }  // namespace testsupport

@@ -4,13 +4,9 @@
 #   tools/bench.sh [rounds]        BUILD_DIR selects the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
-BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build}")
-
-bash tools/setup.sh
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" --target bench_extract miniunz
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-$(pwd)/build}")
+export BUILD_DIR
+bash tools/build.sh bench_extract miniunz
 
 . tools/xvfb.sh
 . tools/wineenv.sh
