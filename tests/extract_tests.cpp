@@ -11,6 +11,7 @@
 
 #include "install/extract.h"
 #include "tests/support.h"
+#include "tests/zip_layout.h"
 
 using testsupport::FileExists;
 using testsupport::FolderExists;
@@ -333,49 +334,6 @@ std::vector<int32_t> ValuesFor(uint32_t n)
     return values;
 }
 
-// ---- the central directory of a real archive, read here independently of the code under test ----------------
-
-struct CentralRecord {
-    std::string name;
-    uint32_t crc = 0, size = 0, external = 0;
-    uint16_t date = 0, time = 0;
-};
-
-uint32_t Get32(const std::vector<unsigned char>& b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-uint16_t Get16(const std::vector<unsigned char>& b, size_t at)
-{
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::vector<CentralRecord> ReadCentralDirectory(const std::vector<unsigned char>& zip)
-{
-    std::vector<CentralRecord> records;
-    REQUIRE(zip.size() > 22);
-    size_t end = zip.size() - 22;
-    REQUIRE(Get32(zip, end) == 0x06054B50u);
-    uint16_t count = Get16(zip, end + 10);
-    size_t at = Get32(zip, end + 16);
-    for (uint16_t k = 0; k < count; ++k) {
-        REQUIRE(Get32(zip, at) == 0x02014B50u);
-        CentralRecord r;
-        r.time = Get16(zip, at + 12);
-        r.date = Get16(zip, at + 14);
-        r.crc = Get32(zip, at + 16);
-        r.size = Get32(zip, at + 24);
-        uint16_t nameLength = Get16(zip, at + 28), extraLength = Get16(zip, at + 30),
-                 commentLength = Get16(zip, at + 32);
-        r.external = Get32(zip, at + 38);
-        r.name.assign(reinterpret_cast<const char*>(&zip[at + 46]), nameLength);
-        records.push_back(r);
-        at += 46 + nameLength + extraLength + commentLength;
-    }
-    return records;
-}
-
 std::wstring OnDisk(const std::wstring& target, std::string name)
 {
     std::replace(name.begin(), name.end(), '/', '\\');
@@ -441,7 +399,9 @@ TEST_CASE("an archive raises one value after each entry and one closing value")
 TEST_CASE("the built-in archive unpacks into a new install directory")
 {
     const std::wstring archive = WinPath(QUELLORIN_ARCHIVE_FILE);
-    const std::vector<CentralRecord> records = ReadCentralDirectory(ReadFileBytes(archive));
+    const testsupport::CentralDirectory directory = testsupport::ReadCentralDirectory(ReadFileBytes(archive));
+    REQUIRE(directory.readable);
+    const std::vector<testsupport::CentralRecord>& records = directory.records;
     REQUIRE(records.size() == 107);
 
     // A folder name whose second byte in code page 936 is "\\" stands in the middle of the new path.
@@ -457,7 +417,7 @@ TEST_CASE("the built-in archive unpacks into a new install directory")
         out.values.push_back(value);
         if (index >= records.size()) return;
         // The value for an entry comes only when the entry is complete on disk.
-        const CentralRecord& r = records[index];
+        const testsupport::CentralRecord& r = records[index];
         std::wstring path = OnDisk(target, r.name);
         if (r.external & 0x10) {
             CHECK(FolderExists(path));
@@ -500,7 +460,7 @@ TEST_CASE("the built-in archive unpacks into a new install directory")
     CountTree(target + L"\\QuellorinII", folders, files);
     CHECK(folders == 7);
     CHECK(files == 99);
-    for (const CentralRecord& r : records) {
+    for (const testsupport::CentralRecord& r : records) {
         CAPTURE(r.name);
         std::wstring path = OnDisk(target, r.name);
         if (r.external & 0x10) {

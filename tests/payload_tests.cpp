@@ -4,6 +4,7 @@
 
 #include "payload/payload.h"
 #include "tests/support.h"
+#include "tests/zip_layout.h"
 
 #include <windows.h>
 
@@ -20,80 +21,32 @@
 #include <string>
 #include <vector>
 
-using testsupport::ReadFileBytes;
-using testsupport::WinPath;
+using namespace testsupport;
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 const int kEntryCount = 107;
 const size_t kVantrelIndex = 52;
 
-uint32_t U16(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t U32(const Bytes& b, size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
-uint64_t U64(const Bytes& b, size_t at) { return U32(b, at) | (uint64_t(U32(b, at + 4)) << 32); }
-
-struct CentralRecord {
-    std::string name;  // as stored: code page 936, "/" separators
-    uint32_t madeBy, needed, flags, method, time, date, crc, packedSize, size, internal, external, offset;
-    uint32_t diskStart, commentLength;
-    Bytes extra;
-    bool IsFolder() const { return !name.empty() && name.back() == '/'; }
-};
-
-// The central directory as stored, read straight from the bytes so that no field is hidden by a reader.
+// The archive's bytes with its central directory; the end record's own fields are checked here.
 struct ParsedArchive {
     Bytes bytes;
     std::vector<CentralRecord> records;
-    uint32_t centralOffset = 0, centralSize = 0;
+    uint32_t centralOffset = 0;
 };
 
 ParsedArchive ParseArchive(const Bytes& bytes)
 {
-    ParsedArchive a;
-    a.bytes = bytes;
-    REQUIRE(bytes.size() >= 22);
-    const size_t end = bytes.size() - 22;  // no archive comment: the end record closes the file
-    REQUIRE(U32(bytes, end) == 0x06054B50u);
+    const CentralDirectory directory = ReadCentralDirectory(bytes);
+    REQUIRE(directory.readable);
+    const size_t end = directory.endRecord;
     CHECK(U16(bytes, end + 4) == 0);   // this disk
     CHECK(U16(bytes, end + 6) == 0);   // disk of the central directory
     CHECK(U16(bytes, end + 8) == U16(bytes, end + 10));
     CHECK(U16(bytes, end + 20) == 0);  // comment length
     if (end >= 20) CHECK(U32(bytes, end - 20) != 0x07064B50u);  // no ZIP64 locator
-    const uint32_t count = U16(bytes, end + 10);
-    a.centralSize = U32(bytes, end + 12);
-    a.centralOffset = U32(bytes, end + 16);
-    REQUIRE(uint64_t(a.centralOffset) + a.centralSize == end);
-    size_t at = a.centralOffset;
-    for (uint32_t i = 0; i < count; ++i) {
-        REQUIRE(at + 46 <= end);
-        REQUIRE(U32(bytes, at) == 0x02014B50u);
-        CentralRecord r;
-        r.madeBy = U16(bytes, at + 4);
-        r.needed = U16(bytes, at + 6);
-        r.flags = U16(bytes, at + 8);
-        r.method = U16(bytes, at + 10);
-        r.time = U16(bytes, at + 12);
-        r.date = U16(bytes, at + 14);
-        r.crc = U32(bytes, at + 16);
-        r.packedSize = U32(bytes, at + 20);
-        r.size = U32(bytes, at + 24);
-        const uint32_t nameLength = U16(bytes, at + 28), extraLength = U16(bytes, at + 30);
-        r.commentLength = U16(bytes, at + 32);
-        r.diskStart = U16(bytes, at + 34);
-        r.internal = U16(bytes, at + 36);
-        r.external = U32(bytes, at + 38);
-        r.offset = U32(bytes, at + 42);
-        at += 46;
-        REQUIRE(at + nameLength + extraLength + r.commentLength <= end);
-        r.name.assign(reinterpret_cast<const char*>(&bytes[at]), nameLength);
-        r.extra.assign(bytes.begin() + at + nameLength, bytes.begin() + at + nameLength + extraLength);
-        at += nameLength + extraLength + r.commentLength;
-        a.records.push_back(r);
-    }
-    CHECK(at == end);
-    return a;
+    REQUIRE(uint64_t(directory.centralOffset) + directory.centralSize == end);
+    return ParsedArchive{bytes, directory.records, directory.centralOffset};
 }
 
 // The order key: "\" as separator, no closing separator, ASCII letters upper-cased; both bytes of a
