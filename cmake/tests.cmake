@@ -64,3 +64,13 @@ if(TARGET bench_extract)
   add_dependencies(bench_extract miniunz)
   target_compile_definitions(bench_extract PRIVATE "QUELLORIN_MINIUNZ_EXE=\"$<TARGET_FILE:miniunz>\"")
 endif()
+
+# The static check of the installer file: PE header, subsystem, imports and the carried blocks. It runs on the
+# build machine (no Wine), so the 32-bit product is checked even where no 32-bit program can run.
+add_test(NAME installer_file
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_exe.py ${CMAKE_BINARY_DIR}/installer.manifest)
+if(NOT QUELLORIN_PRODUCT_BUILD STREQUAL "")
+  add_test(NAME product_file
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_exe.py
+                   ${QUELLORIN_PRODUCT_BUILD}/installer.manifest --machine i386)
+endif()

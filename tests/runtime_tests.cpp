@@ -303,13 +303,16 @@ TEST_CASE("a fatal exit shows the error box, ends with -1 and never runs the rel
         int code;
         const wchar_t* text;
     };
+    // The child asks for SIZE_MAX - 15 bytes, which no address space can grant.
+    const std::wstring hugeRequest = sizeof(size_t) == 8 ? L"18446744073709551600" : L"4294967280";
+    const std::wstring outOfMemory = L"运行时出错!\r\n\r\n错误信息：分配 " + hugeRequest + L" 字节内存失败!\r\n";
     const Case cases[] = {
         {L"fatal", 0, L"运行时出错!\r\n\r\n错误信息：子程序出错\r\n"},
         {L"fatal", 9, L"运行时出错!\r\n\r\n错误代码：9\r\n\r\n错误信息：子程序出错\r\n"},
-        {L"oom", 0, L"运行时出错!\r\n\r\n错误信息：分配 2147483632 字节内存失败!\r\n"},
+        {L"oom", 0, outOfMemory.c_str()},
         // On a worker the box is shown by the worker and the end is carried out by the UI thread.
         {L"worker-fatal", 0, L"运行时出错!\r\n\r\n错误信息：工作线程出错\r\n"},
-        {L"worker-oom", 0, L"运行时出错!\r\n\r\n错误信息：分配 2147483632 字节内存失败!\r\n"},
+        {L"worker-oom", 0, outOfMemory.c_str()},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.mode, c.mode + wcslen(c.mode)));

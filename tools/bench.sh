@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
 # Builds and runs the extraction benchmark under Wine: ZipExtract against minizip's own miniunz on the
-# built-in archive, several rounds, printing median times, MB/s and the ratio ours / miniunz.
-#   tools/bench.sh [rounds]        BUILD_DIR selects the build folder (default: build).
+# built-in archive, several rounds, printing median times, MB/s and the ratio ours / miniunz. It measures
+# the 32-bit build where this machine runs 32-bit code, the 64-bit build otherwise (QUELLORIN_64BIT_ONLY=1).
+#   tools/bench.sh [rounds]        BUILD_DIR / BUILD64_DIR select the build folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-$(pwd)/build}")
-export BUILD_DIR
-bash tools/build.sh bench_extract miniunz
+BUILD64_DIR=$(realpath -m "${BUILD64_DIR:-$BUILD_DIR-x64}")
+export BUILD_DIR BUILD64_DIR
 
-. tools/xvfb.sh
 . tools/wineenv.sh
+. tools/xvfb.sh
+bash tools/setup.sh
+export QUELLORIN_SET_UP=1
+wine_detect
+if [ "$QUELLORIN_RUNS_32" = 1 ]; then
+  size=32 dir=$BUILD_DIR
+else
+  size=64 dir=$BUILD64_DIR
+fi
+echo "bench: measuring the $size-bit build in $dir"
+QUELLORIN_BUILDS=$size bash tools/build.sh bench_extract miniunz
+
 trap 'wine_stop; stop_display' EXIT
 start_display
+wine_use "$dir" "$size"
 wine_prefix_ready
-HOME="$QUELLORIN_HOME" wine "$BUILD_DIR/bench/bench_extract.exe" "$@"
+HOME="$QUELLORIN_HOME" "$QUELLORIN_WINE" "$dir/bench/bench_extract.exe" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need, from Debian's packages.
-# Safe to run again: it only installs what is missing.
+# Installs everything the build and the tests need, from Debian's packages: both cross compilers (32- and
+# 64-bit Windows), zlib for both, doctest, Wine (32- and 64-bit), Xvfb, xdotool, ImageMagick, a CJK font.
+# Safe to run again: it only installs what is missing, and says one line.
 set -euo pipefail
 
 CACHE="${QUELLORIN_CACHE:-$HOME/.cache/quellorin-build}"
@@ -15,6 +16,7 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 
 for p in g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 \
+         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
          libz-mingw-w64-dev doctest-dev cmake ninja-build dpkg-dev \
          xvfb xauth xdotool imagemagick fonts-wqy-microhei wine wine32:i386 wine64 python3; do
   have "$p" || need+=("$p")

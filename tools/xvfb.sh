@@ -1,27 +1,30 @@
-# Sourced: start_display starts a private Xvfb on a free display number and exports DISPLAY;
-# stop_display ends it.
+# Sourced: start_display starts a private Xvfb on a display number that the server itself reports free
+# (-displayfd) and exports DISPLAY; stop_display ends it.
 start_display() {
-  local n
-  for n in $(seq 91 180); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 "${QUELLORIN_SCREEN:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
-      XVFB_PID=$!
-      local i
-      for i in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.1
-      done
-      if kill -0 "$XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-    fi
+  local answer i
+  answer=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 "${QUELLORIN_SCREEN:-1920x1080x24}" -nolisten tcp 5>"$answer" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for i in $(seq 1 100); do
+    grep -q '^[0-9][0-9]*$' "$answer" 2>/dev/null && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "no free X display" >&2
-  return 1
+  local number
+  number=$(head -n1 "$answer" 2>/dev/null)
+  rm -f "$answer"
+  if ! kill -0 "$XVFB_PID" 2>/dev/null || ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    echo "display: Xvfb did not start a private display" >&2
+    XVFB_PID=""
+    return 1
+  fi
+  export DISPLAY=":$number"
 }
 
 stop_display() {
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
   XVFB_PID=""
 }

@@ -4,6 +4,8 @@
 //   runtime_child MODE MARKER [CODE]
 #include <windows.h>
 
+#include <cstdint>
+
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -41,8 +43,9 @@ void RecordCurrentDirectory()
 
 void RequestHugeBlock()
 {
-    volatile size_t size = 0x7FFFFFF0u;
-    char* block = new char[size];
+    // More than any address space holds, 32-bit or 64-bit: the request always fails.
+    volatile size_t size = SIZE_MAX - 15;
+    char* block = static_cast<char*>(::operator new(size));
     block[0] = 1;
     OutputDebugStringA(block);  // keeps the request from being optimised away
 }
