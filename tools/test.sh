@@ -28,7 +28,7 @@ status=0
 run_suite() {  # folder, 32|64
   echo "test: the $2-bit suite in $1"
   wine_use "$1" "$2"
-  wine_prefix_ready
+  wine_prefix_ready || exit 1
   (cd "$1" && ctest --output-on-failure --timeout 600 "${ctest_args[@]}") || status=1
   wine_stop
 }

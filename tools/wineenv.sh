@@ -82,8 +82,8 @@ wine_prefix_ready() {
   fi
 }
 
+# Safe to call again: with no server left for the prefix there is nothing to end.
 wine_stop() {
   [ -n "${WINEPREFIX:-}" ] || return 0
-  HOME="${QUELLORIN_HOME:-}" wineserver -k >/dev/null 2>&1
-  return 0
+  HOME="${QUELLORIN_HOME:-}" wineserver -k >/dev/null 2>&1 || true
 }
