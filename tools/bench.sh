@@ -23,6 +23,7 @@ echo "bench: measuring the $size-bit build in $dir"
 QUELLORIN_BUILDS=$size bash tools/build.sh bench_extract miniunz
 
 trap 'wine_stop; stop_display' EXIT
+trap 'exit 130' INT TERM
 start_display
 wine_use "$dir" "$size"
 wine_prefix_ready

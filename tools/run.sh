@@ -25,6 +25,7 @@ else
 fi
 
 trap 'wine_stop; stop_display' EXIT
+trap 'exit 130' INT TERM
 if [ -z "${DISPLAY:-}" ]; then
   echo "run: no DISPLAY; starting a private Xvfb (nothing will be visible)"
   start_display

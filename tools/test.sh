@@ -23,6 +23,7 @@ fi
 bash tools/build.sh
 
 trap 'wine_stop; stop_display' EXIT
+trap 'exit 130' INT TERM
 start_display
 status=0
 run_suite() {  # folder, 32|64
