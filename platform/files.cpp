@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 bool PathExists(const Text& path)
 {
     if (path.empty()) return false;
@@ -63,6 +65,55 @@ bool WriteOnlyFile::SetTimesFromDos(uint32_t dosDateTime)
 }
 
 void WriteOnlyFile::Close()
+{
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+bool WriteBytesToFile(const Text& fileName, const unsigned char* bytes, int32_t byteCount)
+{
+    if (fileName.empty()) return false;
+    HANDLE file = CreateFileW(ToWide(fileName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool written = true;
+    if (byteCount > 0) {
+        DWORD done = 0;
+        written = WriteFile(file, bytes, static_cast<DWORD>(byteCount), &done, nullptr) &&
+                  done == static_cast<DWORD>(byteCount);
+    }
+    const bool closed = CloseHandle(file) != FALSE;
+    return written && closed;
+}
+
+bool WriteDeniedFile::Open(const Text& path)
+{
+    Close();
+    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = file;
+    return true;
+}
+
+bool WriteDeniedFile::HoldsExactly(const unsigned char* bytes, size_t size) const
+{
+    HANDLE file = static_cast<HANDLE>(handle_);
+    LARGE_INTEGER length;
+    if (!file || !GetFileSizeEx(file, &length) || static_cast<unsigned long long>(length.QuadPart) != size)
+        return false;
+    if (size == 0) return true;
+    // Compared through a read-only view: no copy of the file's bytes is made.
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping) return false;
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    const bool same = view && std::memcmp(view, bytes, size) == 0;
+    if (view) UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    return same;
+}
+
+void WriteDeniedFile::Close()
 {
     if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
     handle_ = nullptr;

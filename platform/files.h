@@ -16,6 +16,32 @@ bool SetNormalAttributes(const Text& path);
 // Opens the file for reading (others may read it too) and reads exactly `size` bytes from its start.
 bool ReadFileStart(const Text& path, void* buffer, size_t size);
 
+// Writes the bytes to the file in one write: created when missing, truncated when present, opened for writing
+// only with normal attributes and shared with nobody while it is open. A count of 0 or less writes nothing.
+// False, without touching anything, for the empty name or when the file cannot be opened (no folder, access
+// denied, a read-only, hidden or system file, a file held open elsewhere); false, with the file keeping what
+// was written, when the write is short or the close fails. Shows no message.
+bool WriteBytesToFile(const Text& fileName, const unsigned char* bytes, int32_t byteCount);
+
+// A file held open for reading while nobody else may write to it: what it holds cannot change, nor can it be
+// replaced, until Close.
+class WriteDeniedFile {
+public:
+    WriteDeniedFile() = default;
+    ~WriteDeniedFile() { Close(); }
+    WriteDeniedFile(const WriteDeniedFile&) = delete;
+    WriteDeniedFile& operator=(const WriteDeniedFile&) = delete;
+
+    // False when the file is missing or someone else has it open for writing.
+    bool Open(const Text& path);
+    // True when the file holds exactly these bytes, no more and no fewer.
+    bool HoldsExactly(const unsigned char* bytes, size_t size) const;
+    void Close();
+
+private:
+    void* handle_ = nullptr;
+};
+
 // A file created (or truncated) for writing only and shared with nobody while it is open.
 class WriteOnlyFile {
 public:
