@@ -1,13 +1,6 @@
 # Every tests/*_tests.cpp is one doctest program run through Wine (see tools/winerun);
 # every tests/programs/*.cpp is a GUI program that tests start (drivers, children);
 # every tests/bench_*.cpp is a benchmark program, built into build/bench but not run by ctest.
-add_library(test_support STATIC tests/support.cpp tests/zip_layout.cpp)
-target_link_libraries(test_support PUBLIC quellorin_core)
-target_include_directories(test_support PUBLIC /usr/include/doctest ${CMAKE_SOURCE_DIR})
-target_compile_options(test_support PRIVATE ${QUELLORIN_WARNINGS})
-target_compile_definitions(test_support PRIVATE "QUELLORIN_BUILD_DIR=\"${CMAKE_BINARY_DIR}\"")
-add_library(doctest_main OBJECT tests/doctest_main.cpp)
-target_link_libraries(doctest_main PUBLIC test_support)
 
 # Paths the tests need, as Unix paths; tests/support.h turns them into Windows paths (drive Z:).
 set(QUELLORIN_TEST_DEFINITIONS
@@ -18,6 +11,14 @@ set(QUELLORIN_TEST_DEFINITIONS
   "QUELLORIN_TOOL_FILE=\"${TOOL_FILE}\""
   "QUELLORIN_SKIN_FILE=\"${SKIN_FILE}\""
   "QUELLORIN_VANTREL2_FILE=\"$<TARGET_FILE:standin_vantrel2>\"")
+
+add_library(test_support STATIC tests/support.cpp tests/zip_layout.cpp tests/installer_driver.cpp)
+target_link_libraries(test_support PUBLIC quellorin_core)
+target_include_directories(test_support PUBLIC /usr/include/doctest ${CMAKE_SOURCE_DIR})
+target_compile_options(test_support PRIVATE ${QUELLORIN_WARNINGS})
+target_compile_definitions(test_support PRIVATE ${QUELLORIN_TEST_DEFINITIONS})
+add_library(doctest_main OBJECT tests/doctest_main.cpp)
+target_link_libraries(doctest_main PUBLIC test_support)
 
 # One program of the test tree: name, source, output folder, then extra link options.
 function(quellorin_test_program name source folder)

@@ -3,7 +3,6 @@
 #include <doctest.h>
 
 #include <windows.h>
-#include <gdiplus.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/installer_driver.h"
 #include "tests/process_tools.h"
 #include "tests/support.h"
 
@@ -21,137 +21,21 @@ using testsupport::WinPath;
 
 namespace {
 
-const int kWidth = 571;
-const int kHeight = 375;
-const DWORD kWait = 20000;
+using namespace driver;
 
-const std::wstring kInstallerExe = WinPath(QUELLORIN_INSTALLER_EXE);
-
-RECT CentredRect()
+// Starts the installer from a scratch working folder and waits for its window.
+HWND StartInstallerWindow(Child& child)
 {
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    return RECT{left, top, left + kWidth, top + kHeight};
-}
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// The installer's window: its visible top-level window of 571 x 375.
-HWND WaitForInstallerWindow(const Child& child)
-{
-    return processtools::WaitForWindow(child, kWait, [](HWND window) {
-        RECT r;
-        return GetWindowRect(window, &r) && r.right - r.left == kWidth && r.bottom - r.top == kHeight;
-    });
-}
-
-// Starts the installer from a scratch working folder (not its own) and waits for its window.
-HWND StartInstaller(Child& child, const std::wstring& exe = kInstallerExe)
-{
-    REQUIRE(child.Start(exe, L"", NewScratchFolder(L"e2e-cwd")));
-    HWND window = WaitForInstallerWindow(child);
+    HWND window = driver::StartInstaller(child);
     REQUIRE(window);
     return window;
-}
-
-// A left click with real input at a point given in window pixels.
-void ClickAt(HWND window, int x, int y)
-{
-    RECT r;
-    GetWindowRect(window, &r);
-    const POINT target{r.left + x, r.top + y};
-    SetCursorPos(target.x, target.y);
-    Sleep(50);
-    INPUT input[3] = {};
-    for (INPUT& i : input) i.type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE;  // zero move: the control sees the pointer first
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input[0], sizeof(INPUT));
-    Sleep(50);
-    SendInput(1, &input[1], sizeof(INPUT));
-    Sleep(50);
-    SendInput(1, &input[2], sizeof(INPUT));
-    POINT now;
-    GetCursorPos(&now);
-    CHECK(now.x == target.x);
-    CHECK(now.y == target.y);
-}
-
-template <typename Condition>
-bool WaitUntil(DWORD milliseconds, Condition condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-// ---- screenshots ----------------------------------------------------------------------------------------
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
-    size_t DistinctColours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
-};
-
-// Copies a rectangle of the screen as it is shown now; when a path is given, also saves it as PNG.
-Shot TakeScreenshot(const RECT& area, const std::wstring& pngPath)
-{
-    Shot shot;
-    shot.width = area.right - area.left;
-    shot.height = area.bottom - area.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, old);
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    shot.pixels.resize(size_t(shot.width) * shot.height);
-    GetDIBits(memory, bitmap, 0, shot.height, shot.pixels.data(), &info, DIB_RGB_COLORS);
-    for (uint32_t& p : shot.pixels) p &= 0x00FFFFFF;
-
-    if (!pngPath.empty()) {
-        Gdiplus::GdiplusStartupInput startup;
-        ULONG_PTR token = 0;
-        if (Gdiplus::GdiplusStartup(&token, &startup, nullptr) == Gdiplus::Ok) {
-            UINT count = 0, size = 0;
-            Gdiplus::GetImageEncodersSize(&count, &size);
-            std::vector<unsigned char> buffer(size);
-            auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-            Gdiplus::GetImageEncoders(count, size, encoders);
-            for (UINT i = 0; i < count; ++i) {
-                if (wcscmp(encoders[i].MimeType, L"image/png") != 0) continue;
-                Gdiplus::Bitmap image(bitmap, nullptr);
-                CHECK(image.Save(pngPath.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok);
-            }
-            Gdiplus::GdiplusShutdown(token);
-        }
-    }
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return shot;
 }
 
 // The installer with its window-definition block damaged: a copy whose definition no longer starts with its
 // first line. The block is found by its header (dimension count 1, byte count) and that first line.
 std::wstring MakeDamagedInstaller()
 {
-    std::vector<unsigned char> exe = ReadFileBytes(kInstallerExe);
+    std::vector<unsigned char> exe = ReadFileBytes(InstallerExe());
     std::vector<unsigned char> definition = ReadFileBytes(WinPath(QUELLORIN_BUILD_DIR "/payload/window.def.gbk"));
     REQUIRE(!exe.empty());
     REQUIRE(!definition.empty());
@@ -177,7 +61,7 @@ std::wstring MakeDamagedInstaller()
 TEST_CASE("the installer starts with its borderless window centred on the screen, showing the welcome step")
 {
     Child child;
-    HWND window = StartInstaller(child);
+    HWND window = StartInstallerWindow(child);
 
     RECT r;
     REQUIRE(GetWindowRect(window, &r));
@@ -206,7 +90,7 @@ TEST_CASE("the installer starts with its borderless window centred on the screen
 TEST_CASE("\"-\" minimises the window, and the desktop brings it back")
 {
     Child child;
-    HWND window = StartInstaller(child);
+    HWND window = StartInstallerWindow(child);
     Sleep(300);
     ClickAt(window, 514, 24);  // "-": window pixels 498..530, 8..40
     CHECK(WaitUntil(5000, [&] { return IsIconic(window) != 0; }));
@@ -237,7 +121,7 @@ TEST_CASE("\"X\" ends the installer at once with exit code 0")
         CAPTURE(c.x);
         CAPTURE(c.y);
         Child child;
-        HWND window = StartInstaller(child);
+        HWND window = StartInstallerWindow(child);
         Sleep(300);
         ClickAt(window, c.x, c.y);
         CHECK(child.WaitExitCode(kWait) == 0);
@@ -255,7 +139,7 @@ TEST_CASE("a close request from the desktop ends the installer with exit code 0"
     for (const Case& c : cases) {
         CAPTURE(c.name);
         Child child;
-        HWND window = StartInstaller(child);
+        HWND window = StartInstallerWindow(child);
         PostMessageW(window, c.message, c.wParam, 0);
         CHECK(child.WaitExitCode(kWait) == 0);
     }

@@ -1,0 +1,198 @@
+#include "tests/installer_driver.h"
+
+#include <gdiplus.h>
+
+#include <cstring>
+
+#include "tests/support.h"
+
+namespace driver {
+
+std::wstring InstallerExe()
+{
+    return testsupport::WinPath(QUELLORIN_INSTALLER_EXE);
+}
+
+RECT CentredRect()
+{
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+    return RECT{left, top, left + kWidth, top + kHeight};
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+HWND WaitForInstallerWindow(const processtools::Child& child)
+{
+    return processtools::WaitForWindow(child, kWait, [](HWND window) {
+        RECT r;
+        return GetWindowRect(window, &r) && r.right - r.left == kWidth && r.bottom - r.top == kHeight;
+    });
+}
+
+HWND StartInstaller(processtools::Child& child, const std::wstring& exe)
+{
+    if (!child.Start(exe, L"", testsupport::NewScratchFolder(L"driver-cwd"))) return nullptr;
+    return WaitForInstallerWindow(child);
+}
+
+namespace {
+
+void Send(INPUT input)
+{
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+INPUT Key(WORD virtualKey, WORD scan, DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = scan;
+    input.ki.dwFlags = flags;
+    return input;
+}
+
+}  // namespace
+
+void ClickAt(HWND window, int x, int y)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos(r.left + x, r.top + y);
+    Sleep(50);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;  // zero move: the control sees the pointer first
+    Send(input);
+    Sleep(50);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    Send(input);
+    Sleep(50);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    Send(input);
+}
+
+void PressKey(WORD virtualKey, bool shift)
+{
+    if (shift) Send(Key(VK_SHIFT, 0, 0));
+    Send(Key(virtualKey, 0, 0));
+    Send(Key(virtualKey, 0, KEYEVENTF_KEYUP));
+    if (shift) Send(Key(VK_SHIFT, 0, KEYEVENTF_KEYUP));
+    Sleep(30);
+}
+
+void TypeText(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        Send(Key(0, c, KEYEVENTF_UNICODE));
+        Send(Key(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+        Sleep(10);
+    }
+}
+
+namespace {
+
+struct ChildSearch {
+    HWND parent;
+    const wchar_t* className;
+    POINT point;  // screen
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM data)
+{
+    ChildSearch* search = reinterpret_cast<ChildSearch*>(data);
+    RECT r;
+    if (processtools::WindowClass(child) == search->className && GetWindowRect(child, &r) &&
+        PtInRect(&r, search->point)) {
+        search->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND ChildAt(HWND window, const wchar_t* className, int x, int y)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    ChildSearch search{window, className, POINT{r.left + x, r.top + y}, nullptr};
+    EnumChildWindows(window, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t buffer[4096] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
+                             &copied))
+        return L"<no answer>";
+    return std::wstring(buffer, copied);
+}
+
+namespace {
+
+void SavePng(HBITMAP bitmap, const std::wstring& path)
+{
+    Gdiplus::GdiplusStartupInput startup;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &startup, nullptr) != Gdiplus::Ok) return;
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<unsigned char> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(encoders[i].MimeType, L"image/png") != 0) continue;
+        Gdiplus::Bitmap image(bitmap, nullptr);
+        image.Save(path.c_str(), &encoders[i].Clsid, nullptr);
+    }
+    Gdiplus::GdiplusShutdown(token);
+}
+
+}  // namespace
+
+Shot TakeScreenshot(const RECT& area, const std::wstring& pngPath)
+{
+    Shot shot;
+    shot.width = area.right - area.left;
+    shot.height = area.bottom - area.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, shot.width, shot.height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    shot.pixels.resize(size_t(shot.width) * size_t(shot.height));
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(shot.height), shot.pixels.data(), &info, DIB_RGB_COLORS);
+    for (uint32_t& p : shot.pixels) p &= 0x00FFFFFF;
+
+    if (!pngPath.empty()) SavePng(bitmap, pngPath);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+Shot WindowShot(HWND window, const std::wstring& pngPath)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    return TakeScreenshot(r, pngPath);
+}
+
+}  // namespace driver

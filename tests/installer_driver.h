@@ -1,0 +1,64 @@
+#pragma once
+// Driving the real installer from outside, as a user would: start it, find its window and its native edit
+// boxes, click and type with real input on the X display, look at the screen. Every wait is bounded.
+#include <windows.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/process_tools.h"
+
+namespace driver {
+
+const int kWidth = 571;
+const int kHeight = 375;
+const DWORD kWait = 20000;
+
+// The installer as built.
+std::wstring InstallerExe();
+
+RECT CentredRect();
+bool SameRect(const RECT& a, const RECT& b);
+
+// The installer's window: its visible top-level window of 571 x 375, or nullptr after the time.
+HWND WaitForInstallerWindow(const processtools::Child& child);
+// Starts the program from a scratch working folder (not its own) and waits for its window.
+HWND StartInstaller(processtools::Child& child, const std::wstring& exe = InstallerExe());
+
+// A left click with real input at a point given in window pixels.
+void ClickAt(HWND window, int x, int y);
+// One key pressed and released with real input, optionally with Shift held.
+void PressKey(WORD virtualKey, bool shift = false);
+// Real keyboard input of each character of the text (Unicode input, so any character goes).
+void TypeText(const std::wstring& text);
+
+template <typename Condition>
+bool WaitUntil(DWORD milliseconds, Condition condition)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// A native child window of the given class whose rectangle holds the point (window pixels), or nullptr.
+HWND ChildAt(HWND window, const wchar_t* className, int x, int y);
+// The text of another process's window, asked with a bounded wait.
+std::wstring TextOf(HWND window);
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    size_t DistinctColours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
+};
+// Copies a rectangle of the screen as it is shown now; when a path is given, also saves it as PNG.
+Shot TakeScreenshot(const RECT& area, const std::wstring& pngPath = L"");
+// The installer window's face as shown now.
+Shot WindowShot(HWND window, const std::wstring& pngPath = L"");
+
+}  // namespace driver
