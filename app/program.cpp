@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "platform/runtime.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "payload/payload.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "platform/runtime.h"
 #include "tests/support.h"
 

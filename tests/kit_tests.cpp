@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "payload/payload.h"
-#include "platform/kit_internal.h"
+#include "platform/kit/kit_test_hooks.h"
 
 namespace {
 
@@ -467,7 +467,7 @@ TEST_CASE("painting: the skin, the black frame, the bar, and only what changed")
 TEST_CASE("the text face falls back to an installed CJK face")
 {
     LiveWindow live;
-    std::wstring face = kit::ResolvedFaceName("微软雅黑");
+    std::wstring face = KitResolvedFaceName("微软雅黑");
     INFO(std::string(face.begin(), face.end()));
     const std::set<std::wstring> cjk = {L"微软雅黑", L"Microsoft YaHei", L"WenQuanYi Micro Hei",
                                         L"WenQuanYi Zen Hei", L"SimSun", L"NSimSun", L"Noto Sans CJK SC",

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "payload/payload.h"
-#include "platform/kit.h"
-#include "platform/window_definition.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/window_definition.h"
 
 namespace {
 

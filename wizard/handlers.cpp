@@ -1,6 +1,6 @@
 // The handlers that the window definition binds, by name.
 #include "app/program.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "wizard/window.h"
 
 const HandlerBinding kInstallerHandlers[] = {

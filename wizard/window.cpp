@@ -1,7 +1,7 @@
 #include "wizard/window.h"
 
 #include "payload/payload.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 namespace {
 

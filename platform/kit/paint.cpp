@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/kit_internal.h"
+#include "platform/kit/kit_internal.h"
 
 namespace kit {
 

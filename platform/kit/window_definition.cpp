@@ -1,4 +1,4 @@
-#include "platform/window_definition.h"
+#include "platform/kit/window_definition.h"
 
 #include <cstring>
 #include <set>

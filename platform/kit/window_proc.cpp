@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/kit_internal.h"
+#include "platform/kit/kit_internal.h"
 #include "platform/runtime.h"
 
 namespace kit {

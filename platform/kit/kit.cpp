@@ -1,9 +1,10 @@
 // The control kit: the window definition, the live controls and their numbered properties, and events.
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 #include <algorithm>
 
-#include "platform/kit_internal.h"
+#include "platform/kit/kit_internal.h"
+#include "platform/kit/kit_test_hooks.h"
 #include "platform/runtime.h"
 
 namespace kit {
@@ -623,4 +624,9 @@ HWND KitNativeEdit(const Text& name)
 void KitCentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top)
 {
     CentredPlace(screenWidth, screenHeight, width, height, left, top);
+}
+
+std::wstring KitResolvedFaceName(const Text& face)
+{
+    return ResolvedFaceName(face);
 }

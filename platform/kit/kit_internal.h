@@ -1,7 +1,6 @@
 #pragma once
-// Inside the control kit: the live window and its controls, shared by kit.cpp (definition, properties,
-// events), kit_window.cpp (the window procedure, input, native edit boxes, placement) and kit_paint.cpp
-// (materials, fonts, text, the back buffer). Only platform/kit*.cpp and the kit's tests include this.
+// Inside the control kit: the live window and its controls, shared by the kit's own files. Only
+// platform/kit/*.cpp include this; tests reach the kit through kit.h and kit_test_hooks.h.
 #include <windows.h>
 
 #include <map>
@@ -10,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/window_definition.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/window_definition.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -132,16 +131,3 @@ HFONT CreateEditFont(const FontSpec& spec);
 std::wstring ResolvedFaceName(const Text& face);
 
 }  // namespace kit
-
-// ---- for the kit's own tests ----------------------------------------------------------------------------
-// Reads a definition from bytes and binds its events to the given table (ended by {nullptr, nullptr}).
-bool KitLoadDefinitionFrom(const unsigned char* bytes, size_t size, const HandlerBinding* handlers);
-const WindowDefinition* KitDefinition();
-HWND KitWindowHandle();
-// Whether the control is shown now: its own visibility and that of its frames, in a live window.
-bool KitControlShown(const Text& name);
-// The control's rectangle in client pixels of the live window; false when there is no such control.
-bool KitControlRect(const Text& name, RECT& rect);
-HWND KitNativeEdit(const Text& name);
-// Where placement state 1 puts a window of the given size on a screen of the given size.
-void KitCentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
