@@ -84,6 +84,6 @@ wine_prefix_ready() {
 
 wine_stop() {
   [ -n "${WINEPREFIX:-}" ] || return 0
-  HOME="${QUELLORIN_HOME:-}" wineserver -k >/dev/null 2>&1
+  HOME="${QUELLORIN_HOME:-}" wineserver -k >/dev/null 2>&1 || true  # no server left is fine
   return 0
 }
