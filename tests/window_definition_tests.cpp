@@ -9,6 +9,10 @@
 #include "payload/payload.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/window_definition.h"
+#include "tests/own_definition.h"
+
+using owndefinition::Block;
+using owndefinition::kNoHandlers;
 
 namespace {
 
@@ -46,19 +50,6 @@ const ControlRecord& Get(const WindowDefinition& d, const char* name)
     REQUIRE(record != nullptr);
     return *record;
 }
-
-// A block as the run time receives it: dimension count, byte count, then the bytes.
-struct OwnBlock {
-    std::vector<int32_t> words;
-    explicit OwnBlock(const std::string& bytes, int32_t dimensions = 1)
-    {
-        words.assign(2 + (bytes.size() + 3) / 4, 0);
-        words[0] = dimensions;
-        words[1] = static_cast<int32_t>(bytes.size());
-        std::memcpy(&words[2], bytes.data(), bytes.size());
-    }
-    const EmbeddedPayload& Payload() const { return *reinterpret_cast<const EmbeddedPayload*>(words.data()); }
-};
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -338,14 +329,13 @@ TEST_CASE("a damaged definition is refused, by the parser and by the kit")
         INFO(damage.what);
         WindowDefinition d;
         bool parsed = Parse(damage.text, d);
-        OwnBlock block(damage.text);
-        bool loaded = KitLoadDefinition(block.Payload());
+        bool loaded = KitLoadDefinition(Block(damage.text).Payload(), kNoHandlers);
         // "unknown material" is well-formed text that only the kit can refuse.
         if (std::string(damage.what) != "unknown material") CHECK_FALSE(parsed);
         CHECK_FALSE(loaded);
     }
     // The same bytes undamaged load, and a block whose header is wrong does not.
-    CHECK(KitLoadDefinition(OwnBlock(good).Payload()));
-    CHECK(KitLoadDefinition(WindowDefinitionBlock()));
-    CHECK_FALSE(KitLoadDefinition(OwnBlock(good, 2).Payload()));
+    CHECK(KitLoadDefinition(Block(good).Payload(), kNoHandlers));
+    CHECK(KitLoadDefinition(WindowDefinitionBlock(), kNoHandlers));
+    CHECK_FALSE(KitLoadDefinition(Block(good, 2).Payload(), kNoHandlers));
 }

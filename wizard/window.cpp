@@ -3,13 +3,7 @@
 #include "payload/payload.h"
 #include "platform/kit/kit.h"
 
-namespace {
-
-const int kSkinPictureProperty = 11;
-
-}  // namespace
-
 void OnWindowCreated()
 {
-    WriteControlProperty("窗口EX1", kSkinPictureProperty, SkinPicture());
+    WriteControlProperty("窗口EX1", WindowExProperty::SkinImage, SkinPicture());
 }

@@ -11,20 +11,28 @@ namespace kit {
 
 namespace {
 
-const int kPlacementSetting = 18;
-const int kSkinPictureSetting = 11;
+// Bars and sliders share the numbers of their position and its range.
+static_assert(ProgressbarExProperty::Position == SliderbarExProperty::Position &&
+                  ProgressbarExProperty::Minimum == SliderbarExProperty::Minimum &&
+                  ProgressbarExProperty::Maximum == SliderbarExProperty::Maximum,
+              "a bar and a slider keep their position and range under the same numbers");
 
-// Numbers of the settings that draw differently when they change (beyond a plain repaint).
+bool HasPosition(const Control& control)
+{
+    return control.kind == ControlClass::ProgressbarEx || control.kind == ControlClass::SliderbarEx;
+}
+
+// The settings that move a bar's or a slider's position back into its range when they change.
 bool IsPositionOf(const Control& control, int number)
 {
-    return (control.kind == ControlClass::ProgressbarEx || control.kind == ControlClass::SliderbarEx) &&
-           number >= 8 && number <= 10;
+    return HasPosition(control) && number >= ProgressbarExProperty::Position &&
+           number <= ProgressbarExProperty::Maximum;
 }
 
 void ClampPosition(Control& control)
 {
-    SettingValue* position = control.Setting(8);
-    int32_t low = control.Number(9), high = control.Number(10);
+    SettingValue* position = control.Setting(ProgressbarExProperty::Position);
+    int32_t low = control.Number(ProgressbarExProperty::Minimum), high = control.Number(ProgressbarExProperty::Maximum);
     if (high < low) high = low;
     position->number = std::min(std::max(position->number, low), high);
 }
@@ -71,33 +79,34 @@ bool WriteWindowNumber(WindowInstance& instance, int property, int32_t value)
     RECT r;
     GetWindowRect(hwnd, &r);
     switch (property) {
-    case 0:
-    case 1:
-        SetWindowPos(hwnd, nullptr, property == 0 ? value : r.left, property == 1 ? value : r.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    case CommonProperty::Left:
+    case CommonProperty::Top:
+        SetWindowPos(hwnd, nullptr, property == CommonProperty::Left ? value : r.left,
+                     property == CommonProperty::Top ? value : r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
-    case 2:
-    case 3:
-        SetWindowPos(hwnd, nullptr, 0, 0, property == 2 ? value : r.right - r.left,
-                     property == 3 ? value : r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    case CommonProperty::Width:
+    case CommonProperty::Height:
+        SetWindowPos(hwnd, nullptr, 0, 0, property == CommonProperty::Width ? value : r.right - r.left,
+                     property == CommonProperty::Height ? value : r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
-    case 5:
+    case CommonProperty::Visible:
         ShowWindow(hwnd, value ? SW_SHOW : SW_HIDE);
         return true;
-    case 6:
+    case CommonProperty::Disabled:
         EnableWindow(hwnd, value ? FALSE : TRUE);
         return true;
-    case kPlacementSetting: {
-        int32_t state = std::min(std::max(value, 0), 3);
-        instance.settings[kPlacementSetting - 8].number = state;
+    case WindowProperty::Placement: {
+        int32_t state = std::min(std::max(value, Placement::Normal), Placement::Maximised);
+        instance.settings[OwnSettingIndex(WindowProperty::Placement)].number = state;
         if (IsWindowVisible(hwnd)) ApplyPlacement(instance, state);
         return true;
     }
     default:
         break;
     }
-    if (property >= 8 && static_cast<size_t>(property - 8) < instance.settings.size()) {
-        SettingValue& setting = instance.settings[static_cast<size_t>(property - 8)];
+    if (property >= CommonProperty::FirstOwn && OwnSettingIndex(property) < instance.settings.size()) {
+        SettingValue& setting = instance.settings[OwnSettingIndex(property)];
         if (setting.type == SettingType::Integer || setting.type == SettingType::Boolean) {
             setting.number = setting.type == SettingType::Boolean ? (value != 0) : value;
             return true;
@@ -117,18 +126,18 @@ PropertyValue ReadWindowProperty(const WindowInstance& instance, int property)
     RECT r;
     GetWindowRect(instance.hwnd, &r);
     switch (property) {
-    case 0: value.number = r.left; return value;
-    case 1: value.number = r.top; return value;
-    case 2: value.number = r.right - r.left; return value;
-    case 3: value.number = r.bottom - r.top; return value;
-    case 4: value.text = instance.record->tag; return value;
-    case 5: value.number = IsWindowVisible(instance.hwnd) ? 1 : 0; return value;
-    case 6: value.number = IsWindowEnabled(instance.hwnd) ? 0 : 1; return value;
-    case 7: value.number = instance.record->mousePointer; return value;
+    case CommonProperty::Left: value.number = r.left; return value;
+    case CommonProperty::Top: value.number = r.top; return value;
+    case CommonProperty::Width: value.number = r.right - r.left; return value;
+    case CommonProperty::Height: value.number = r.bottom - r.top; return value;
+    case CommonProperty::Tag: value.text = instance.record->tag; return value;
+    case CommonProperty::Visible: value.number = IsWindowVisible(instance.hwnd) ? 1 : 0; return value;
+    case CommonProperty::Disabled: value.number = IsWindowEnabled(instance.hwnd) ? 0 : 1; return value;
+    case CommonProperty::MousePointer: value.number = instance.record->mousePointer; return value;
     default: break;
     }
-    if (property >= 8 && static_cast<size_t>(property - 8) < instance.settings.size()) {
-        const SettingValue& setting = instance.settings[static_cast<size_t>(property - 8)];
+    if (property >= CommonProperty::FirstOwn && OwnSettingIndex(property) < instance.settings.size()) {
+        const SettingValue& setting = instance.settings[OwnSettingIndex(property)];
         value.number = setting.type == SettingType::Colour ? static_cast<int32_t>(setting.colour.Packed())
                                                            : setting.number;
         value.text = setting.text;
@@ -141,13 +150,13 @@ void SetEditText(Control& control, const Text& text)
     if (control.edit) {
         SetWindowTextW(control.edit, ToWide(text).c_str());
     } else {
-        control.Setting(8)->text = text;
+        control.Setting(EditboxExProperty::Text)->text = text;
     }
 }
 
 Text EditText(const Control& control)
 {
-    if (!control.edit) return control.Setting(8)->text;
+    if (!control.edit) return control.Setting(EditboxExProperty::Text)->text;
     int length = GetWindowTextLengthW(control.edit);
     std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
     int got = GetWindowTextW(control.edit, &wide[0], length + 1);
@@ -165,14 +174,14 @@ KitState& State()
 
 SettingValue* Control::Setting(int number)
 {
-    if (number < 8 || static_cast<size_t>(number - 8) >= settings.size()) return nullptr;
-    return &settings[static_cast<size_t>(number - 8)];
+    if (number < CommonProperty::FirstOwn || OwnSettingIndex(number) >= settings.size()) return nullptr;
+    return &settings[OwnSettingIndex(number)];
 }
 
 const SettingValue* Control::Setting(int number) const
 {
-    if (number < 8 || static_cast<size_t>(number - 8) >= settings.size()) return nullptr;
-    return &settings[static_cast<size_t>(number - 8)];
+    if (number < CommonProperty::FirstOwn || OwnSettingIndex(number) >= settings.size()) return nullptr;
+    return &settings[OwnSettingIndex(number)];
 }
 
 int32_t Control::Number(int number) const
@@ -218,7 +227,7 @@ bool TakesMouse(const Control* control)
     case ControlClass::EditboxEx:
         return true;
     case ControlClass::SliderbarEx:
-        return control->Number(20) != 0;
+        return control->Number(SliderbarExProperty::Draggable) != 0;
     default:
         break;
     }
@@ -284,10 +293,10 @@ bool KitLoadDefinitionFrom(const unsigned char* bytes, size_t size, const Handle
     return true;
 }
 
-bool KitLoadDefinition(const EmbeddedPayload& block)
+bool KitLoadDefinition(const EmbeddedPayload& block, const HandlerBinding* handlers)
 {
     if (block.dimensions != 1 || block.byteCount < 0) return false;
-    return KitLoadDefinitionFrom(block.Bytes(), static_cast<size_t>(block.byteCount), kInstallerHandlers);
+    return KitLoadDefinitionFrom(block.Bytes(), static_cast<size_t>(block.byteCount), handlers);
 }
 
 KitCreateResult KitCreateWindow(const Text& windowName)
@@ -302,8 +311,8 @@ KitCreateResult KitCreateWindow(const Text& windowName)
     auto instance = std::make_unique<WindowInstance>();
     instance->record = &definition.window;
     instance->settings = definition.window.settings;
-    SettingValue& placement = instance->settings[kPlacementSetting - 8];
-    placement.number = std::min(std::max(placement.number, 0), 3);
+    SettingValue& placement = instance->settings[OwnSettingIndex(WindowProperty::Placement)];
+    placement.number = std::min(std::max(placement.number, Placement::Normal), Placement::Maximised);
 
     for (const ControlRecord& record : definition.controls) {
         auto control = std::make_unique<Control>();
@@ -324,8 +333,7 @@ KitCreateResult KitCreateWindow(const Text& windowName)
         } else {
             instance->roots.push_back(control.get());
         }
-        if (control->kind == ControlClass::ProgressbarEx || control->kind == ControlClass::SliderbarEx)
-            ClampPosition(*control);
+        if (HasPosition(*control)) ClampPosition(*control);
         instance->controls.push_back(std::move(control));
     }
 
@@ -333,12 +341,12 @@ KitCreateResult KitCreateWindow(const Text& windowName)
     int width = definition.window.width, height = definition.window.height;
     RECT place = {definition.window.left, definition.window.top, 0, 0};
     int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    if (placement.number == 1) {
+    if (placement.number == Placement::Centred) {
         int left = 0, top = 0;
         CentredPlace(screenWidth, screenHeight, width, height, left, top);
         place.left = left;
         place.top = top;
-    } else if (placement.number == 3) {
+    } else if (placement.number == Placement::Maximised) {
         place.left = place.top = 0;
     }
     place.right = place.left + width;
@@ -358,10 +366,10 @@ KitCreateResult KitCreateWindow(const Text& windowName)
         }
     }
     SyncNativeVisibility(*live);
-    if (placement.number == 3) ApplyPlacement(*live, 3);
+    if (placement.number == Placement::Maximised) ApplyPlacement(*live, Placement::Maximised);
     InvalidateAll(*live);
 
-    if (EventHandler created = HandlerOf(definition.window.name, 0)) created(0);
+    if (EventHandler created = HandlerOf(definition.window.name, ControlEvent::Created)) created(0);
     return KitCreateResult::Created;
 }
 
@@ -370,8 +378,8 @@ bool KitShowWindow(const Text& windowName)
     KitState& state = State();
     if (!state.window || !state.window->hwnd || state.window->record->name != windowName) return false;
     WindowInstance& instance = *state.window;
-    int32_t placement = instance.settings[kPlacementSetting - 8].number;
-    ShowWindow(instance.hwnd, placement == 2 ? SW_SHOWMINIMIZED : SW_SHOW);
+    int32_t placement = instance.settings[OwnSettingIndex(WindowProperty::Placement)].number;
+    ShowWindow(instance.hwnd, placement == Placement::Minimised ? SW_SHOWMINIMIZED : SW_SHOW);
     return true;
 }
 
@@ -393,17 +401,17 @@ PropertyValue ReadControlProperty(const Text& name, int property)
     Control* control = instance.Find(name);
     if (!control) return value;
     switch (property) {
-    case 0: value.number = control->left; return value;
-    case 1: value.number = control->top; return value;
-    case 2: value.number = control->width; return value;
-    case 3: value.number = control->height; return value;
-    case 4: value.text = control->tag; return value;
-    case 5: value.number = control->OwnVisible() ? 1 : 0; return value;
-    case 6: value.number = control->disabled ? 1 : 0; return value;
-    case 7: value.number = control->mousePointer; return value;
+    case CommonProperty::Left: value.number = control->left; return value;
+    case CommonProperty::Top: value.number = control->top; return value;
+    case CommonProperty::Width: value.number = control->width; return value;
+    case CommonProperty::Height: value.number = control->height; return value;
+    case CommonProperty::Tag: value.text = control->tag; return value;
+    case CommonProperty::Visible: value.number = control->OwnVisible() ? 1 : 0; return value;
+    case CommonProperty::Disabled: value.number = control->disabled ? 1 : 0; return value;
+    case CommonProperty::MousePointer: value.number = control->mousePointer; return value;
     default: break;
     }
-    if (control->kind == ControlClass::EditboxEx && property == 8) {
+    if (control->kind == ControlClass::EditboxEx && property == EditboxExProperty::Text) {
         value.text = EditText(*control);
         return value;
     }
@@ -442,23 +450,23 @@ void WriteControlProperty(const Text& name, int property, int32_t value)
     Control* control = instance.Find(name);
     if (!control) return;
     int visibleSetting = VisibleSettingOf(control->kind);
-    if (property >= 0 && property <= 3) {
+    if (property >= CommonProperty::Left && property <= CommonProperty::Height) {
         InvalidateControl(instance, control);
         int32_t* fields[4] = {&control->left, &control->top, &control->width, &control->height};
-        *fields[property] = property >= 2 ? std::max(value, 0) : value;
+        *fields[property - CommonProperty::Left] = property >= CommonProperty::Width ? std::max(value, 0) : value;
         for (const std::unique_ptr<Control>& c : instance.controls)
             if (c->edit) LayoutNativeEdit(instance, *c);
         InvalidateControl(instance, control);
         return;
     }
-    if (property == 5) property = visibleSetting;
-    if (property == 6) {
+    if (property == CommonProperty::Visible) property = visibleSetting;
+    if (property == CommonProperty::Disabled) {
         control->disabled = value != 0;
         if (control->edit) EnableWindow(control->edit, control->disabled ? FALSE : TRUE);
         InvalidateControl(instance, control);
         return;
     }
-    if (property == 7) {
+    if (property == CommonProperty::MousePointer) {
         control->mousePointer = value;
         return;
     }
@@ -476,9 +484,9 @@ void WriteControlProperty(const Text& name, int property, int32_t value)
             ShowChanged(instance, *control);
             return;
         }
-        if (control->kind == ControlClass::EditboxEx && property == 12 && control->edit)
+        if (control->kind == ControlClass::EditboxEx && property == EditboxExProperty::ReadOnly && control->edit)
             SendMessageW(control->edit, EM_SETREADONLY, setting->number ? TRUE : FALSE, 0);
-        if (control->kind == ControlClass::EditboxEx && property == 14 && control->edit)
+        if (control->kind == ControlClass::EditboxEx && property == EditboxExProperty::MaximumLength && control->edit)
             SendMessageW(control->edit, EM_SETLIMITTEXT, setting->number > 0 ? setting->number : 0, 0);
         if (control->kind == ControlClass::LabelEx) DropTextCache(*control);
         InvalidateControl(instance, control);
@@ -501,22 +509,22 @@ void WriteControlProperty(const Text& name, int property, const Text& text)
     if (!state.window || !state.window->hwnd) return;
     WindowInstance& instance = *state.window;
     if (name == instance.record->name) {
-        if (property == 4) return;
-        if (property >= 8 && static_cast<size_t>(property - 8) < instance.settings.size()) {
-            SettingValue& setting = instance.settings[static_cast<size_t>(property - 8)];
+        if (property == CommonProperty::Tag) return;
+        if (property >= CommonProperty::FirstOwn && OwnSettingIndex(property) < instance.settings.size()) {
+            SettingValue& setting = instance.settings[OwnSettingIndex(property)];
             if (setting.type != SettingType::Text) return;
             setting.text = text;
-            if (property == 8) SetWindowTextW(instance.hwnd, ToWide(text).c_str());
+            if (property == WindowProperty::Title) SetWindowTextW(instance.hwnd, ToWide(text).c_str());
         }
         return;
     }
     Control* control = instance.Find(name);
     if (!control) return;
-    if (property == 4) {
+    if (property == CommonProperty::Tag) {
         control->tag = text;
         return;
     }
-    if (control->kind == ControlClass::EditboxEx && property == 8) {
+    if (control->kind == ControlClass::EditboxEx && property == EditboxExProperty::Text) {
         SetEditText(*control, text);
         return;
     }
@@ -540,8 +548,8 @@ void WriteControlProperty(const Text& name, int property, const EmbeddedPayload&
     if (!setting || setting->type != SettingType::Block) return;
     size_t size = block.dimensions == 1 && block.byteCount > 0 ? static_cast<size_t>(block.byteCount) : 0;
     setting->text.assign(reinterpret_cast<const char*>(block.Bytes()), size);
-    if (control->kind == ControlClass::WindowEx && property == kSkinPictureSetting)
-        SetSkinPicture(instance, *control, block.Bytes(), size);
+    if (control->kind == ControlClass::WindowEx && property == WindowExProperty::SkinImage)
+        SetSkinImage(instance, *control, block.Bytes(), size);
 }
 
 int32_t exui_charuwenben_EditboxEx(const Text& editBox, int32_t position, const Text& text)
@@ -551,7 +559,7 @@ int32_t exui_charuwenben_EditboxEx(const Text& editBox, int32_t position, const 
     Control* control = state.window->Find(editBox);
     if (!control || control->kind != ControlClass::EditboxEx) return 0;
     if (!control->edit) {
-        Text& stored = control->Setting(8)->text;
+        Text& stored = control->Setting(EditboxExProperty::Text)->text;
         std::wstring wide = ToWide(stored);
         size_t at = position < 0 ? wide.size() : std::min(wide.size(), static_cast<size_t>(position));
         wide.insert(at, ToWide(text));

@@ -124,7 +124,7 @@ bool EnsureBackBuffer(WindowInstance& instance);
 void RenderDirty(WindowInstance& instance);  // brings the back buffer up to date
 void PaintWindow(WindowInstance& instance, HDC dc, const RECT& area);
 HBRUSH EditBackgroundBrush(WindowInstance& instance, Control& edit);
-bool SetSkinPicture(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
+bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
 void DropTextCache(Control& control);
 bool IsKnownMaterial(ControlClass kind, const Text& material);
 HFONT CreateEditFont(const FontSpec& spec);

@@ -312,12 +312,12 @@ std::unique_ptr<Bitmap> MakeLogo()
 std::unique_ptr<Bitmap> MakeHaloText(const Control& label)
 {
     int w = label.width + 2 * kHaloMargin, h = label.height + 2 * kHaloMargin;
-    const SettingValue* font = label.Setting(11);
-    const Text& text = label.Setting(8)->text;
+    const SettingValue* font = label.Setting(LabelExProperty::Font);
+    const Text& text = label.Setting(LabelExProperty::Text)->text;
     const REAL margin = REAL(kHaloMargin);
     RectF box(margin, margin, REAL(label.width), REAL(label.height));
-    int alignment = label.Number(9);
-    bool wrap = label.Number(10) != 0;
+    int alignment = label.Number(LabelExProperty::Alignment);
+    bool wrap = label.Number(LabelExProperty::Wrapping) != 0;
 
     auto mask = std::make_unique<Bitmap>(w, h, PixelFormat32bppPARGB);
     {
@@ -374,7 +374,7 @@ std::unique_ptr<Bitmap> MakeHaloText(const Control& label)
     {
         Graphics g(mask.get());
         g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
-        DrawTextIn(g, text, font->font, label.Setting(13)->colour, box, alignment, wrap);
+        DrawTextIn(g, text, font->font, label.Setting(LabelExProperty::TextColour)->colour, box, alignment, wrap);
     }
     return mask;
 }
@@ -399,9 +399,9 @@ bool IsPressed(const PaintContext& c, const Control* control)
 void PaintPicture(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
-    REAL radius = REAL(control.Number(12));
-    const Colour& fill = control.Setting(11)->colour;
-    const Text& picture = control.Setting(8)->text;
+    REAL radius = REAL(control.Number(PictureExProperty::CornerRadius));
+    const Colour& fill = control.Setting(PictureExProperty::FillColour)->colour;
+    const Text& picture = control.Setting(PictureExProperty::Picture)->text;
     if (picture == "黑色边框") {
         Colour black = fill;
         if (black.opacity == 0) black.opacity = 255;
@@ -421,25 +421,25 @@ void PaintPicture(PaintContext& c, Control& control, const RECT& r)
         }
         if (boxPicture) DrawAtOwnSize(c.g, boxPicture, r.left, r.top);
     }
-    StrokeRound(c.g, ToColor(control.Setting(13)->colour), box, radius);
+    StrokeRound(c.g, ToColor(control.Setting(PictureExProperty::BorderColour)->colour), box, radius);
 }
 
 void PaintFrame(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
-    SolidBrush panel(ToColor(control.Setting(9)->colour));
+    SolidBrush panel(ToColor(control.Setting(ShapeframeExProperty::PanelColour)->colour));
     FillRound(c.g, panel, box, 6);
     StrokeRound(c.g, Color(44, 255, 255, 255), box, 6);
 }
 
 void PaintLabel(PaintContext& c, Control& control, const RECT& r)
 {
-    const Colour& background = control.Setting(12)->colour;
+    const Colour& background = control.Setting(LabelExProperty::Background)->colour;
     if (background.opacity) {
         SolidBrush brush(ToColor(background));
         c.g.FillRectangle(&brush, ToRectF(r));
     }
-    const SettingValue* font = control.Setting(11);
+    const SettingValue* font = control.Setting(LabelExProperty::Font);
     if (font->font.halo) {
         if (!control.cache || control.cacheWidth != control.width || control.cacheHeight != control.height) {
             control.cache.reset(MakeHaloText(control).release());
@@ -449,8 +449,9 @@ void PaintLabel(PaintContext& c, Control& control, const RECT& r)
         if (control.cache) DrawAtOwnSize(c.g, control.cache.get(), r.left - kHaloMargin, r.top - kHaloMargin);
         return;
     }
-    DrawTextIn(c.g, control.Setting(8)->text, font->font, control.Setting(13)->colour, ToRectF(r),
-               control.Number(9), control.Number(10) != 0);
+    DrawTextIn(c.g, control.Setting(LabelExProperty::Text)->text, font->font,
+               control.Setting(LabelExProperty::TextColour)->colour, ToRectF(r), control.Number(LabelExProperty::Alignment),
+               control.Number(LabelExProperty::Wrapping) != 0);
 }
 
 void PaintFolderGlyph(Graphics& g, REAL cx, REAL cy)
@@ -476,7 +477,7 @@ void PaintButton(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
     bool hover = IsHover(c, &control), pressed = IsPressed(c, &control);
-    const Text& material = control.Setting(10)->text;
+    const Text& material = control.Setting(ButtonExProperty::Material)->text;
     if (material == "文件夹按钮") {
         SolidBrush back(Color(BYTE(pressed ? 150 : hover ? 110 : 72), 0, 0, 0));
         FillRound(c.g, back, box, 4);
@@ -498,29 +499,33 @@ void PaintButton(PaintContext& c, Control& control, const RECT& r)
     }
     RectF textBox = box;
     if (pressed) textBox.Y += 1;
-    DrawTextIn(c.g, control.Setting(8)->text, control.Setting(9)->font, control.Setting(11)->colour, textBox, 4,
-               false);
+    DrawTextIn(c.g, control.Setting(ButtonExProperty::Text)->text, control.Setting(ButtonExProperty::Font)->font,
+               control.Setting(ButtonExProperty::TextColour)->colour, textBox, 4, false);
 }
 
 void PaintSuperbutton(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
     bool hover = IsHover(c, &control), pressed = IsPressed(c, &control);
-    int colourSetting = pressed ? 13 : hover ? 12 : 11;
+    int colourSetting = pressed ? SuperbuttonExProperty::PressedColour
+                        : hover ? SuperbuttonExProperty::HoverColour
+                                : SuperbuttonExProperty::Colour;
     SolidBrush fill(ToColor(control.Setting(colourSetting)->colour));
-    REAL radius = REAL(control.Number(14));
+    REAL radius = REAL(control.Number(SuperbuttonExProperty::CornerRadius));
     FillRound(c.g, fill, box, radius);
-    StrokeRound(c.g, ToColor(control.Setting(15)->colour), box, radius);
+    StrokeRound(c.g, ToColor(control.Setting(SuperbuttonExProperty::BorderColour)->colour), box, radius);
     RectF textBox = box;
     if (pressed) textBox.Y += 1;
-    DrawTextIn(c.g, control.Setting(8)->text, control.Setting(9)->font, control.Setting(18)->colour, textBox,
-               control.Number(17), false);
+    DrawTextIn(c.g, control.Setting(SuperbuttonExProperty::Text)->text,
+               control.Setting(SuperbuttonExProperty::Font)->font,
+               control.Setting(SuperbuttonExProperty::TextColour)->colour, textBox,
+               control.Number(SuperbuttonExProperty::Alignment), false);
 }
 
 void PaintChoicebox(PaintContext& c, Control& control, const RECT& r)
 {
     const REAL sw = 43, sh = 18;
-    bool checked = control.Number(10) != 0;
+    bool checked = control.Number(ChoiceboxExProperty::Checked) != 0;
     bool hover = IsHover(c, &control);
     RectF sw_box(REAL(r.left), REAL(r.top) + (REAL(r.bottom - r.top) - sh) / 2, sw, sh);
     Color fill = checked ? Color(240, 40, 192, 90) : Color(160, 0, 0, 0);
@@ -532,7 +537,7 @@ void PaintChoicebox(PaintContext& c, Control& control, const RECT& r)
     REAL knobX = checked ? sw_box.X + sw - 2 - knob : sw_box.X + 2;
     SolidBrush knobBrush(Color(250, 255, 255, 255));
     c.g.FillEllipse(&knobBrush, knobX, sw_box.Y + 2, knob, knob);
-    FontSpec sign = control.Setting(9)->font;
+    FontSpec sign = control.Setting(ChoiceboxExProperty::Font)->font;
     sign.size = 11;
     sign.style = kFontBold;
     RectF signBox = checked ? RectF(sw_box.X + 3, sw_box.Y, sw - knob - 5, sh)
@@ -541,40 +546,40 @@ void PaintChoicebox(PaintContext& c, Control& control, const RECT& r)
     white.red = white.green = white.blue = 255;
     white.opacity = 254;
     DrawTextIn(c.g, checked ? "开" : "关", sign, white, signBox, 4, false);
-    REAL captionLeft = sw_box.X + sw + REAL(std::max(0, control.Number(12)));
+    REAL captionLeft = sw_box.X + sw + REAL(std::max(0, control.Number(ChoiceboxExProperty::Gap)));
     RectF caption(captionLeft, REAL(r.top), std::max(REAL(0), REAL(r.right + kCaptionOverflow) - captionLeft),
                   REAL(r.bottom - r.top));
-    DrawTextIn(c.g, control.Setting(8)->text, control.Setting(9)->font, control.Setting(13)->colour, caption, 1,
-               false);
+    DrawTextIn(c.g, control.Setting(ChoiceboxExProperty::Text)->text, control.Setting(ChoiceboxExProperty::Font)->font,
+               control.Setting(ChoiceboxExProperty::TextColour)->colour, caption, 1, false);
 }
 
 double Fraction(const Control& control)
 {
-    double low = control.Number(9), high = control.Number(10);
+    double low = control.Number(ProgressbarExProperty::Minimum), high = control.Number(ProgressbarExProperty::Maximum);
     if (high <= low) return 0;
-    double position = std::min(std::max(double(control.Number(8)), low), high);
+    double position = std::min(std::max(double(control.Number(ProgressbarExProperty::Position)), low), high);
     return (position - low) / (high - low);
 }
 
 void PaintSlider(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
-    REAL thickness = REAL(std::max(1, control.Number(16)));
-    REAL knob = REAL(std::max(0, control.Number(15)));
+    REAL thickness = REAL(std::max(1, control.Number(SliderbarExProperty::TrackThickness)));
+    REAL knob = REAL(std::max(0, control.Number(SliderbarExProperty::KnobSize)));
     RectF track(box.X, box.Y + (box.Height - thickness) / 2, box.Width, thickness);
-    REAL radius = control.Number(22) ? thickness / 2 : 0;
-    SolidBrush trackBrush(ToColor(control.Setting(12)->colour));
+    REAL radius = control.Number(SliderbarExProperty::RoundEnds) ? thickness / 2 : 0;
+    SolidBrush trackBrush(ToColor(control.Setting(SliderbarExProperty::TrackColour)->colour));
     FillRound(c.g, trackBrush, track, radius);
     REAL centre = box.X + REAL(Fraction(control)) * box.Width;
     centre = std::min(std::max(centre, box.X + knob / 2), box.X + box.Width - knob / 2);
-    if (control.Number(21)) {
+    if (control.Number(SliderbarExProperty::ShowFill)) {
         RectF filled(track.X, track.Y, std::max(REAL(0), centre - track.X), track.Height);
-        SolidBrush fillBrush(ToColor(control.Setting(13)->colour));
+        SolidBrush fillBrush(ToColor(control.Setting(SliderbarExProperty::FillColour)->colour));
         if (filled.Width > 0) FillRound(c.g, fillBrush, filled, radius);
     }
     if (knob > 0) {
         RectF knobBox(centre - knob / 2, box.Y + (box.Height - knob) / 2, knob, knob);
-        SolidBrush knobBrush(ToColor(control.Setting(14)->colour));
+        SolidBrush knobBrush(ToColor(control.Setting(SliderbarExProperty::KnobColour)->colour));
         c.g.FillEllipse(&knobBrush, knobBox);
         Pen ring(Color(200, 255, 255, 255), 2);
         c.g.DrawEllipse(&ring, RectF(knobBox.X + 1, knobBox.Y + 1, knobBox.Width - 2, knobBox.Height - 2));
@@ -586,7 +591,7 @@ void PaintSlider(PaintContext& c, Control& control, const RECT& r)
 void PaintProgress(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
-    SolidBrush track(ToColor(control.Setting(12)->colour));
+    SolidBrush track(ToColor(control.Setting(ProgressbarExProperty::TrackColour)->colour));
     FillRound(c.g, track, box, 5);
     REAL width = REAL(Fraction(control)) * box.Width;
     if (width >= 1) {
@@ -605,9 +610,9 @@ void PaintProgress(PaintContext& c, Control& control, const RECT& r)
 void PaintEditBox(PaintContext& c, Control& control, const RECT& r)
 {
     RectF box = ToRectF(r);
-    SolidBrush fill(ToColor(control.Setting(17)->colour));
+    SolidBrush fill(ToColor(control.Setting(EditboxExProperty::BoxColour)->colour));
     FillRound(c.g, fill, box, 3);
-    StrokeRound(c.g, ToColor(control.Setting(18)->colour), box, 3);
+    StrokeRound(c.g, ToColor(control.Setting(EditboxExProperty::BorderColour)->colour), box, 3);
     RECT strip = ScrollStripRect(&control);
     if (IsRectEmpty(&strip) || !control.edit) return;
     int lines = static_cast<int>(SendMessageW(control.edit, EM_GETLINECOUNT, 0, 0));
@@ -670,7 +675,7 @@ Control* SkinOf(const WindowInstance& instance)
 // The face's base: the window's background colour, then the skin picture, copied straight into the buffer.
 void PaintBase(WindowInstance& instance, const RECT& area)
 {
-    const Colour& background = instance.settings[10 - 8].colour;
+    const Colour& background = instance.settings[OwnSettingIndex(WindowProperty::Background)].colour;
     uint32_t base = 0xFF000000u | (uint32_t(background.red) << 16) | (uint32_t(background.green) << 8) |
                     background.blue;
     auto* bits = static_cast<uint32_t*>(instance.bufferBits);
@@ -838,8 +843,8 @@ bool EnsureBackBuffer(WindowInstance& instance)
     for (const std::unique_ptr<Control>& control : instance.controls) {
         if (control->kind != ControlClass::WindowEx || !control->cache) continue;
         if (int(control->cache->GetWidth()) == width && int(control->cache->GetHeight()) == height) continue;
-        const Text& bytes = control->Setting(11)->text;
-        SetSkinPicture(instance, *control, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        const Text& bytes = control->Setting(WindowExProperty::SkinImage)->text;
+        SetSkinImage(instance, *control, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     }
     instance.dirty = {0, 0, 0, 0};
     InvalidateAll(instance);
@@ -890,7 +895,7 @@ HBRUSH EditBackgroundBrush(WindowInstance& instance, Control& edit)
     return edit.editBrush ? edit.editBrush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
 }
 
-bool SetSkinPicture(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size)
+bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size)
 {
     skin.cache.reset();
     InvalidateAll(instance);

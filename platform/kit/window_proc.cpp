@@ -40,7 +40,7 @@ bool IsMaximisedNow(const WindowInstance& instance)
 bool Movable(const WindowInstance& instance)
 {
     for (const std::unique_ptr<Control>& control : instance.controls)
-        if (control->kind == ControlClass::WindowEx && IsShown(control.get()) && control->Number(9) == 0)
+        if (control->kind == ControlClass::WindowEx && IsShown(control.get()) && control->Number(WindowExProperty::Movable) == 0)
             return false;
     return true;
 }
@@ -152,11 +152,12 @@ LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 void SlideTo(WindowInstance& instance, Control* slider, int x)
 {
     RECT r = ControlRect(slider);
-    int32_t low = slider->Number(9), high = std::max(low, slider->Number(10));
+    int32_t low = slider->Number(SliderbarExProperty::Minimum);
+    int32_t high = std::max(low, slider->Number(SliderbarExProperty::Maximum));
     int width = std::max(1, static_cast<int>(r.right - r.left));
     int offset = std::min(std::max(x - static_cast<int>(r.left), 0), width);
     int32_t position = low + static_cast<int32_t>((int64_t(offset) * (high - low) + width / 2) / width);
-    SettingValue* setting = slider->Setting(8);
+    SettingValue* setting = slider->Setting(SliderbarExProperty::Position);
     if (setting->number == position) return;
     setting->number = position;
     InvalidateControl(instance, slider);
@@ -225,11 +226,11 @@ void OnButtonUp(HWND hwnd, WindowInstance& instance, POINT point)
     SetHover(instance, hit);
     if (hit != pressed || !IsShown(hit) || hit->disabled) return;
     if (hit->kind == ControlClass::ChoiceboxEx) {
-        SettingValue* checked = hit->Setting(10);
+        SettingValue* checked = hit->Setting(ChoiceboxExProperty::Checked);
         checked->number = checked->number ? 0 : 1;
         InvalidateControl(instance, hit);
     }
-    if (EventHandler handler = HandlerOf(hit->Name(), 0)) handler(0);
+    if (EventHandler handler = HandlerOf(hit->Name(), ControlEvent::Click)) handler(0);
     // The handler may have run nested loops; nothing of the instance is touched after it.
 }
 
@@ -305,7 +306,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         Control* hit = HitTest(*instance, point);
         // Only a multi-line box scrolls; a one-line edit hands the wheel back to its parent.
         static bool forwarding = false;
-        if (hit && hit->edit && hit->Number(9) && !forwarding) {
+        if (hit && hit->edit && hit->Number(EditboxExProperty::MultiLine) && !forwarding) {
             forwarding = true;
             LRESULT result = SendMessageW(hit->edit, message, wParam, lParam);
             forwarding = false;
@@ -318,7 +319,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         Control* edit = EditOf(*instance, reinterpret_cast<HWND>(lParam));
         if (!edit) break;
         HDC dc = reinterpret_cast<HDC>(wParam);
-        const Colour& colour = edit->Setting(20)->colour;
+        const Colour& colour = edit->Setting(EditboxExProperty::TextColour)->colour;
         SetTextColor(dc, RGB(colour.red, colour.green, colour.blue));
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(EditBackgroundBrush(*instance, *edit));
@@ -370,18 +371,18 @@ void UnregisterWindowClass()
 HWND CreateInstanceWindow(WindowInstance& instance, const RECT& place)
 {
     const std::vector<SettingValue>& s = instance.settings;
-    auto flag = [&](int number) { return s[static_cast<size_t>(number - 8)].number != 0; };
+    auto flag = [&](int number) { return s[OwnSettingIndex(number)].number != 0; };
     // Borderless: the skin draws the whole face. A minimise box and a system menu keep the desktop and the
     // task bar treating it as an ordinary window; unowned and not a tool window, so it has a task-bar button.
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
-    if (flag(12)) style |= WS_MINIMIZEBOX;
-    if (flag(13)) style |= WS_MAXIMIZEBOX;
-    if (flag(14)) style |= WS_SYSMENU;
-    if (flag(15)) style |= WS_THICKFRAME;
+    if (flag(WindowProperty::MinimiseBox)) style |= WS_MINIMIZEBOX;
+    if (flag(WindowProperty::MaximiseBox)) style |= WS_MAXIMIZEBOX;
+    if (flag(WindowProperty::CloseBox)) style |= WS_SYSMENU;
+    if (flag(WindowProperty::Resizable)) style |= WS_THICKFRAME;
     DWORD exStyle = 0;
-    if (flag(16)) exStyle |= WS_EX_TOPMOST;
-    exStyle |= flag(17) ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
-    std::wstring title = ToWide(s[0].text);
+    if (flag(WindowProperty::Topmost)) exStyle |= WS_EX_TOPMOST;
+    exStyle |= flag(WindowProperty::TaskBarButton) ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    std::wstring title = ToWide(s[OwnSettingIndex(WindowProperty::Title)].text);
     HWND hwnd = CreateWindowExW(exStyle, kWindowClass, title.c_str(), style, place.left, place.top,
                                 place.right - place.left, place.bottom - place.top, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), &instance);
@@ -398,18 +399,18 @@ HWND CreateInstanceWindow(WindowInstance& instance, const RECT& place)
 
 bool CreateNativeEdit(WindowInstance& instance, Control& control)
 {
-    bool multiLine = control.Number(9) != 0;
+    bool multiLine = control.Number(EditboxExProperty::MultiLine) != 0;
     DWORD style = WS_CHILD | ES_LEFT;
     if (multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
     else style |= ES_AUTOHSCROLL;
-    if (control.Number(11) || !multiLine) style |= ES_AUTOHSCROLL;
-    if (control.Number(12)) style |= ES_READONLY;
-    if (control.Number(13) && !multiLine) style |= ES_PASSWORD;
+    if (control.Number(EditboxExProperty::HorizontalScrollBar) || !multiLine) style |= ES_AUTOHSCROLL;
+    if (control.Number(EditboxExProperty::ReadOnly)) style |= ES_READONLY;
+    if (control.Number(EditboxExProperty::Password) && !multiLine) style |= ES_PASSWORD;
     HWND edit = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 10, 10, instance.hwnd, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     if (!edit) return false;
     control.edit = edit;
-    control.editFont = CreateEditFont(control.Setting(15)->font);
+    control.editFont = CreateEditFont(control.Setting(EditboxExProperty::Font)->font);
     if (control.editFont) {
         SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(control.editFont), FALSE);
         HDC dc = GetDC(edit);
@@ -420,9 +421,9 @@ bool CreateNativeEdit(WindowInstance& instance, Control& control)
         ReleaseDC(edit, dc);
     }
     SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
-    int32_t limit = control.Number(14);
+    int32_t limit = control.Number(EditboxExProperty::MaximumLength);
     SendMessageW(edit, EM_SETLIMITTEXT, limit > 0 ? limit : 0, 0);
-    SetWindowTextW(edit, ToWide(control.Setting(8)->text).c_str());
+    SetWindowTextW(edit, ToWide(control.Setting(EditboxExProperty::Text)->text).c_str());
     if (control.disabled) EnableWindow(edit, FALSE);
     SetWindowSubclass(edit, EditSubclass, kEditSubclassId, 0);
     LayoutNativeEdit(instance, control);
@@ -432,9 +433,11 @@ bool CreateNativeEdit(WindowInstance& instance, Control& control)
 RECT ScrollStripRect(const Control* control)
 {
     RECT strip = {0, 0, 0, 0};
-    if (control->kind != ControlClass::EditboxEx || !control->Number(9) || !control->Number(10)) return strip;
+    if (control->kind != ControlClass::EditboxEx || !control->Number(EditboxExProperty::MultiLine) ||
+        !control->Number(EditboxExProperty::VerticalScrollBar))
+        return strip;
     RECT r = ControlRect(control);
-    int margin = std::max(0, control->Number(19));
+    int margin = std::max(0, control->Number(EditboxExProperty::InnerMargin));
     int inset = std::max(2, margin / 2);
     strip = {r.right - inset - kScrollStripWidth, r.top + inset, r.right - inset, r.bottom - inset};
     if (strip.bottom <= strip.top) SetRectEmpty(&strip);
@@ -445,10 +448,10 @@ void LayoutNativeEdit(WindowInstance&, Control& control)
 {
     if (!control.edit) return;
     RECT r = ControlRect(&control);
-    int margin = std::max(0, control.Number(19));
+    int margin = std::max(0, control.Number(EditboxExProperty::InnerMargin));
     int left = r.left + margin, right = r.right - margin;
     int top, height;
-    if (control.Number(9)) {
+    if (control.Number(EditboxExProperty::MultiLine)) {
         top = r.top + margin;
         height = std::max(0, static_cast<int>(r.bottom - r.top) - 2 * margin);
         RECT strip = ScrollStripRect(&control);
@@ -492,12 +495,12 @@ void ApplyPlacement(WindowInstance& instance, int32_t state)
                      SWP_NOZORDER | SWP_NOACTIVATE);
     };
     switch (state) {
-    case 0:
+    case Placement::Normal:
         if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
         leaveScreenCover();
         ShowWindow(hwnd, SW_SHOWNORMAL);
         break;
-    case 1: {
+    case Placement::Centred: {
         if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
         leaveScreenCover();
         RECT r;
@@ -509,10 +512,10 @@ void ApplyPlacement(WindowInstance& instance, int32_t state)
             SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
     }
-    case 2:
+    case Placement::Minimised:
         ShowWindow(hwnd, SW_MINIMIZE);
         break;
-    case 3:
+    case Placement::Maximised:
         if (GetWindowLongW(hwnd, GWL_STYLE) & WS_THICKFRAME) {
             ShowWindow(hwnd, SW_MAXIMIZE);
             break;
