@@ -109,12 +109,11 @@ void LayoutNativeEdit(WindowInstance& instance, Control& control);
 void SyncNativeVisibility(WindowInstance& instance);
 void ApplyPlacement(WindowInstance& instance, int32_t state);
 void CentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
-void ReleaseInstanceResources(WindowInstance& instance);
 // The control under a client point that takes the mouse (topmost first), or nullptr.
 Control* HitTest(WindowInstance& instance, POINT point);
 RECT ScrollStripRect(const Control* edit);  // client pixels; empty when the box has no strip
 
-// ---- kit_paint.cpp -------------------------------------------------------------------------------------
+// ---- drawing: back_buffer.cpp, paint_text.cpp, paint_pictures.cpp, materials.cpp ---------------------------
 bool StartGraphics();
 void StopGraphics();
 void Invalidate(WindowInstance& instance, const RECT& rect);
@@ -124,10 +123,11 @@ bool EnsureBackBuffer(WindowInstance& instance);
 void RenderDirty(WindowInstance& instance);  // brings the back buffer up to date
 void PaintWindow(WindowInstance& instance, HDC dc, const RECT& area);
 HBRUSH EditBackgroundBrush(WindowInstance& instance, Control& edit);
-bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
 void DropTextCache(Control& control);
-bool IsKnownMaterial(ControlClass kind, const Text& material);
+void ReleaseInstanceResources(WindowInstance& instance);
+bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
 HFONT CreateEditFont(const FontSpec& spec);
 std::wstring ResolvedFaceName(const Text& face);
+bool IsKnownMaterial(ControlClass kind, const Text& material);
 
 }  // namespace kit
