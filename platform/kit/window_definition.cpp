@@ -14,98 +14,108 @@ struct Token {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Splits one line into tokens; a quoted token runs to its closing quote, walking code page 936 characters
-// so that a trail byte is never taken for a quote or a backslash.
+int HexDigit(char h)
+{
+    if (h >= '0' && h <= '9') return h - '0';
+    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+    return -1;
+}
+
+// One escape of a quoted text, its backslash at i: \\ \" \r \n \t \xHH. Moves i past it.
+bool ReadEscape(const Text& line, size_t& i, Text& value, std::string& why)
+{
+    static const char kSimple[][2] = {{'\\', '\\'}, {'"', '"'}, {'r', '\r'}, {'n', '\n'}, {'t', '\t'}};
+    const char escape = line[i + 1];
+    i += 2;
+    for (const auto& simple : kSimple) {
+        if (escape == simple[0]) {
+            value += simple[1];
+            return true;
+        }
+    }
+    if (escape != 'x') {
+        why = "unknown escape";
+        return false;
+    }
+    const size_t n = line.size();
+    int high = i < n ? HexDigit(line[i]) : -1;
+    int low = i + 1 < n ? HexDigit(line[i + 1]) : -1;
+    if (high < 0 || low < 0) {
+        why = "bad \\x escape";
+        return false;
+    }
+    value += static_cast<char>(high * 16 + low);
+    i += 2;
+    return true;
+}
+
+// A quoted text from its opening quote at i to its closing quote, walking code page 936 characters so that a
+// trail byte is never taken for a quote or a backslash. Moves i past the closing quote.
+bool ReadQuoted(const Text& line, size_t& i, Token& token, std::string& why)
+{
+    token.quoted = true;
+    const size_t n = line.size();
+    for (++i;;) {
+        if (i >= n || (line[i] == '\\' && i + 1 >= n)) {
+            why = "unterminated text";
+            return false;
+        }
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        const size_t length = CharacterLengthAt(line, i);
+        if (IsGbkLeadByte(c) && length < 2) {
+            why = "broken character in text";
+            return false;
+        }
+        if (c == '"') break;
+        if (c == '\\') {
+            if (!ReadEscape(line, i, token.value, why)) return false;
+            continue;
+        }
+        if (c < 0x20 && c != '\t') {
+            why = "control character in text";
+            return false;
+        }
+        token.value.append(line, i, length);
+        i += length;
+    }
+    ++i;  // the closing quote
+    if (i < n && !IsBlank(line[i])) {
+        why = "text not followed by a blank";
+        return false;
+    }
+    return true;
+}
+
+// A bare word from i to the next blank or the end of the line.
+bool ReadBare(const Text& line, size_t& i, Token& token, std::string& why)
+{
+    while (i < line.size() && !IsBlank(line[i])) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == '"' || c < 0x20) {
+            why = "stray character";
+            return false;
+        }
+        const size_t length = CharacterLengthAt(line, i);
+        token.value.append(line, i, length);
+        i += length;
+    }
+    return true;
+}
+
+// Splits one line into tokens: quoted texts and bare words, separated by blanks.
 bool Tokenise(const Text& line, std::vector<Token>& tokens, std::string& why)
 {
     tokens.clear();
-    size_t i = 0, n = line.size();
-    while (i < n) {
+    size_t i = 0;
+    while (i < line.size()) {
         if (IsBlank(line[i])) {
             ++i;
             continue;
         }
         Token token;
-        if (line[i] == '"') {
-            token.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                unsigned char c = static_cast<unsigned char>(line[i]);
-                if (IsGbkLeadByte(c)) {
-                    if (i + 1 >= n) {
-                        why = "broken character in text";
-                        return false;
-                    }
-                    token.value += line[i];
-                    token.value += line[i + 1];
-                    i += 2;
-                } else if (c == '"') {
-                    ++i;
-                    closed = true;
-                    break;
-                } else if (c == '\\') {
-                    if (i + 1 >= n) break;
-                    char e = line[i + 1];
-                    i += 2;
-                    switch (e) {
-                    case '\\': token.value += '\\'; break;
-                    case '"': token.value += '"'; break;
-                    case 'r': token.value += '\r'; break;
-                    case 'n': token.value += '\n'; break;
-                    case 't': token.value += '\t'; break;
-                    case 'x': {
-                        auto hex = [](char h) -> int {
-                            if (h >= '0' && h <= '9') return h - '0';
-                            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-                            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-                            return -1;
-                        };
-                        int hi = i < n ? hex(line[i]) : -1;
-                        int lo = i + 1 < n ? hex(line[i + 1]) : -1;
-                        if (hi < 0 || lo < 0) {
-                            why = "bad \\x escape";
-                            return false;
-                        }
-                        token.value += static_cast<char>(hi * 16 + lo);
-                        i += 2;
-                        break;
-                    }
-                    default:
-                        why = "unknown escape";
-                        return false;
-                    }
-                } else if (c < 0x20 && c != '\t') {
-                    why = "control character in text";
-                    return false;
-                } else {
-                    token.value += line[i];
-                    ++i;
-                }
-            }
-            if (!closed) {
-                why = "unterminated text";
-                return false;
-            }
-            if (i < n && !IsBlank(line[i])) {
-                why = "text not followed by a blank";
-                return false;
-            }
-        } else {
-            while (i < n && !IsBlank(line[i])) {
-                unsigned char c = static_cast<unsigned char>(line[i]);
-                if (c == '"' || (c < 0x20)) {
-                    why = "stray character";
-                    return false;
-                }
-                if (IsGbkLeadByte(c) && i + 1 < n) {
-                    token.value += line[i];
-                    ++i;
-                }
-                token.value += line[i];
-                ++i;
-            }
-        }
+        const bool read = line[i] == '"' ? ReadQuoted(line, i, token, why) : ReadBare(line, i, token, why);
+        if (!read) return false;
         tokens.push_back(std::move(token));
     }
     return true;
