@@ -76,6 +76,7 @@ struct WindowInstance {
     Control* hover = nullptr;
     Control* pressed = nullptr;
     bool tracking = false;  // TrackMouseEvent is on
+    bool forwardingWheel = false;  // a wheel message is on its way to an edit box, which may hand it back
     bool coversScreen = false;  // placement 3 applied by moving and sizing
     RECT normalRect = {0, 0, 0, 0};
 
@@ -94,24 +95,47 @@ struct KitState {
 
 KitState& State();
 
-// ---- kit.cpp -------------------------------------------------------------------------------------------
+// ---- kit.cpp: the live window and its controls -------------------------------------------------------------
+// The window while it exists on the screen, or nullptr (none made yet, or destroyed).
+WindowInstance* LiveWindow();
+WindowInstance* InstanceOf(HWND hwnd);
 bool IsShown(const Control* control);  // its own visibility and that of every frame above it
 RECT ControlRect(const Control* control);  // in client pixels
 bool TakesMouse(const Control* control);
 EventHandler HandlerOf(const Text& control, int event);
+bool HasPosition(const Control& control);  // a bar or a slider
+void ClampPosition(Control& control);      // its position into its range
 
-// ---- kit_window.cpp ------------------------------------------------------------------------------------
+// ---- window_proc.cpp: the window, its messages and mouse input ------------------------------------------------
 bool RegisterWindowClass();
 void UnregisterWindowClass();
 HWND CreateInstanceWindow(WindowInstance& instance, const RECT& place);
+// The control under a client point that takes the mouse (topmost first), or nullptr.
+Control* HitTest(WindowInstance& instance, POINT point);
+
+// ---- placement.cpp -------------------------------------------------------------------------------------------
+void ApplyPlacement(WindowInstance& instance, int32_t state);
+void CentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
+
+// ---- edit_box.cpp: native edit boxes and their scroll strips ----------------------------------------------------
 bool CreateNativeEdit(WindowInstance& instance, Control& control);
 void LayoutNativeEdit(WindowInstance& instance, Control& control);
 void SyncNativeVisibility(WindowInstance& instance);
-void ApplyPlacement(WindowInstance& instance, int32_t state);
-void CentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
-// The control under a client point that takes the mouse (topmost first), or nullptr.
-Control* HitTest(WindowInstance& instance, POINT point);
-RECT ScrollStripRect(const Control* edit);  // client pixels; empty when the box has no strip
+Control* EditControlOf(WindowInstance& instance, HWND edit);
+// Redraws an edit box whose content moved: scrolling moves pixels, background included.
+void EditScrolled(HWND edit);
+// The scroll strip of a multi-line box with a vertical scroll bar, in client pixels: the track along the
+// box's right edge and the thumb placed from the edit's first visible line. Drawing and the mouse both use
+// it, so what is drawn is what can be grabbed.
+struct ScrollStrip {
+    RECT track = {0, 0, 0, 0};  // empty when the box has no strip
+    RECT thumb = {0, 0, 0, 0};  // set when scrollable
+    int lines = 0, visible = 0, first = 0;
+    bool scrollable = false;  // more lines than the box shows
+};
+ScrollStrip ScrollStripOf(const Control* edit);
+// Scrolls the box so the thumb follows the pointer's height, kept where it was grabbed.
+void DragStripTo(Control* edit, int y);
 
 // ---- drawing: back_buffer.cpp, paint_text.cpp, paint_pictures.cpp, materials.cpp ---------------------------
 bool StartGraphics();
