@@ -27,9 +27,9 @@ void KitShutdown();
 bool KitLoadDefinition(const EmbeddedPayload& block, const HandlerBinding* handlers);
 
 enum class KitCreateResult { Created, NoSuchWindow, Failed };
-// Creates the named window, not yet visible, at the place its placement state gives (1: centred on the
-// primary screen), creates every control under its parent, shows or hides each as the definition says,
-// then raises the window's creation event (event 0) on this thread.
+// Creates the named window, not yet visible, at the place its placement state gives (Placement::Centred:
+// centred on the primary screen), creates every control under its parent, shows or hides each as the
+// definition says, then raises the window's creation event (ControlEvent::Created) on this thread.
 KitCreateResult KitCreateWindow(const Text& windowName);
 // Shows the window (SW_SHOW) if it still exists; false when it does not.
 bool KitShowWindow(const Text& windowName);
@@ -51,6 +51,6 @@ void WriteControlProperty(const Text& control, int property, const EmbeddedPaylo
 // Inserts text into an edit box at a character position: -1 after the last character, -2 at the caret,
 // otherwise that character index. Returns the new length in characters.
 int32_t exui_charuwenben_EditboxEx(const Text& editBox, int32_t position, const Text& text);
-// Raises an event of a control (for example the ZIP object's progress, event 1) on the UI thread: calls its
-// bound handler, if any, with the argument.
+// Raises an event of a control (for example the ZIP object's ControlEvent::ZipProgress) on the UI thread:
+// calls its bound handler, if any, with the argument.
 void RaiseControlEvent(const Text& control, int event, int32_t argument);

@@ -35,7 +35,7 @@ struct Control {
     Text tag;
     bool disabled = false;
     int32_t mousePointer = 0;
-    std::vector<SettingValue> settings;  // own settings, index = number - 8
+    std::vector<SettingValue> settings;  // own settings, at OwnSettingIndex(number)
 
     // Native edit box (EditboxEx only).
     HWND edit = nullptr;
@@ -60,7 +60,7 @@ struct Control {
 struct WindowInstance {
     HWND hwnd = nullptr;
     const ControlRecord* record = nullptr;  // the window's record
-    std::vector<SettingValue> settings;     // the window's own settings (18: placement)
+    std::vector<SettingValue> settings;     // the window's own settings (WindowProperty)
     std::vector<std::unique_ptr<Control>> controls;  // definition order
     std::vector<Control*> roots;                     // controls lying directly on the window
 

@@ -11,7 +11,8 @@ using namespace Gdiplus;
 
 double Fraction(const Control& control)
 {
-    double low = control.Number(ProgressbarExProperty::Minimum), high = control.Number(ProgressbarExProperty::Maximum);
+    double low = control.Number(ProgressbarExProperty::Minimum);
+    double high = control.Number(ProgressbarExProperty::Maximum);
     if (high <= low) return 0;
     double position = std::min(std::max(double(control.Number(ProgressbarExProperty::Position)), low), high);
     return (position - low) / (high - low);

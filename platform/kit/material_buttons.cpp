@@ -107,7 +107,8 @@ void PaintChoicebox(PaintContext& c, Control& control, const RECT& r)
     REAL captionLeft = sw_box.X + sw + REAL(std::max(0, control.Number(ChoiceboxExProperty::Gap)));
     RectF caption(captionLeft, REAL(r.top), std::max(REAL(0), REAL(r.right + kCaptionOverflow) - captionLeft),
                   REAL(r.bottom - r.top));
-    DrawTextIn(c.g, control.Setting(ChoiceboxExProperty::Text)->text, control.Setting(ChoiceboxExProperty::Font)->font,
+    DrawTextIn(c.g, control.Setting(ChoiceboxExProperty::Text)->text,
+               control.Setting(ChoiceboxExProperty::Font)->font,
                control.Setting(ChoiceboxExProperty::TextColour)->colour, caption, 1, false);
 }
 

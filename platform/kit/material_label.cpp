@@ -24,8 +24,8 @@ void PaintLabel(PaintContext& c, Control& control, const RECT& r)
         return;
     }
     DrawTextIn(c.g, control.Setting(LabelExProperty::Text)->text, font->font,
-               control.Setting(LabelExProperty::TextColour)->colour, ToRectF(r), control.Number(LabelExProperty::Alignment),
-               control.Number(LabelExProperty::Wrapping) != 0);
+               control.Setting(LabelExProperty::TextColour)->colour, ToRectF(r),
+               control.Number(LabelExProperty::Alignment), control.Number(LabelExProperty::Wrapping) != 0);
 }
 
 }  // namespace kit

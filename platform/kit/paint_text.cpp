@@ -123,6 +123,60 @@ void MakeFormat(StringFormat& format, int alignment, bool wrap)
     format.SetTrimming(StringTrimmingNone);
 }
 
+// The letters' coverage: the alpha of each pixel of the white text.
+std::vector<int> CoverageOf(const BitmapData& data, int w, int h)
+{
+    std::vector<int> alpha(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + data.Stride * y);
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = int(row[x] >> 24);
+    }
+    return alpha;
+}
+
+// Three passes of a box filter, across then down, approach a Gaussian.
+void Blur(std::vector<int>& alpha, int w, int h)
+{
+    std::vector<int> scratch(alpha.size());
+    const int radius = 2;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    int xx = std::min(std::max(x + k, 0), w - 1);
+                    sum += alpha[size_t(y) * w + xx];
+                }
+                scratch[size_t(y) * w + x] = sum / (2 * radius + 1);
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    int yy = std::min(std::max(y + k, 0), h - 1);
+                    sum += scratch[size_t(yy) * w + x];
+                }
+                alpha[size_t(y) * w + x] = sum / (2 * radius + 1);
+            }
+    }
+}
+
+// The halo's pixels from the blurred coverage: strengthened so the halo reads as a glow, then its colour
+// at its opacity, premultiplied.
+void TintHalo(BitmapData& data, const std::vector<int>& alpha, int w, int h, const Colour& haloColour)
+{
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + data.Stride * y);
+        for (int x = 0; x < w; ++x) {
+            int a = std::min(255, alpha[size_t(y) * w + x] * 5 / 2) * haloColour.opacity / 255;
+            uint32_t r = uint32_t(haloColour.red * a / 255), g = uint32_t(haloColour.green * a / 255),
+                     b = uint32_t(haloColour.blue * a / 255);
+            row[x] = (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+
 }  // namespace
 
 void StartTextResources()
@@ -172,48 +226,13 @@ std::unique_ptr<Bitmap> MakeHaloText(const Control& label)
         white.red = white.green = white.blue = white.opacity = 255;
         DrawTextIn(g, text, font->font, white, box, alignment, wrap);
     }
-    // Blur the letters' coverage: three passes of a box filter approach a Gaussian.
-    std::vector<int> alpha(static_cast<size_t>(w) * h), scratch(alpha.size());
     BitmapData data;
     Rect all(0, 0, w, h);
     if (mask->LockBits(&all, ImageLockModeRead | ImageLockModeWrite, PixelFormat32bppPARGB, &data) != Ok)
         return nullptr;
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + data.Stride * y);
-        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = int(row[x] >> 24);
-    }
-    const int radius = 2;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    int xx = std::min(std::max(x + k, 0), w - 1);
-                    sum += alpha[size_t(y) * w + xx];
-                }
-                scratch[size_t(y) * w + x] = sum / (2 * radius + 1);
-            }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    int yy = std::min(std::max(y + k, 0), h - 1);
-                    sum += scratch[size_t(yy) * w + x];
-                }
-                alpha[size_t(y) * w + x] = sum / (2 * radius + 1);
-            }
-    }
-    const Colour& haloColour = font->font.haloColour;
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + data.Stride * y);
-        for (int x = 0; x < w; ++x) {
-            // Strengthen the blurred coverage so the halo reads as a glow, then apply its opacity.
-            int a = std::min(255, alpha[size_t(y) * w + x] * 5 / 2) * haloColour.opacity / 255;
-            uint32_t r = uint32_t(haloColour.red * a / 255), g = uint32_t(haloColour.green * a / 255),
-                     b = uint32_t(haloColour.blue * a / 255);
-            row[x] = (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
+    std::vector<int> alpha = CoverageOf(data, w, h);
+    Blur(alpha, w, h);
+    TintHalo(data, alpha, w, h, font->font.haloColour);
     mask->UnlockBits(&data);
     {
         Graphics g(mask.get());

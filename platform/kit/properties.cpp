@@ -31,7 +31,8 @@ bool WriteWindowNumber(WindowInstance& instance, int property, int32_t value)
     case CommonProperty::Left:
     case CommonProperty::Top:
         SetWindowPos(hwnd, nullptr, property == CommonProperty::Left ? value : r.left,
-                     property == CommonProperty::Top ? value : r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     property == CommonProperty::Top ? value : r.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
     case CommonProperty::Width:
     case CommonProperty::Height:
@@ -113,6 +114,39 @@ Text EditText(const Control& control)
     return FromWide(wide);
 }
 
+// Left, top, width or height of a control: the edit boxes follow, old and new place are drawn again.
+void WriteGeometry(WindowInstance& instance, Control& control, int property, int32_t value)
+{
+    InvalidateControl(instance, &control);
+    int32_t* fields[4] = {&control.left, &control.top, &control.width, &control.height};
+    *fields[property - CommonProperty::Left] = property >= CommonProperty::Width ? std::max(value, 0) : value;
+    for (const std::unique_ptr<Control>& c : instance.controls)
+        if (c->edit) LayoutNativeEdit(instance, *c);
+    InvalidateControl(instance, &control);
+}
+
+// An own integer or boolean setting: stored (booleans as 0 or 1, positions within their range); when the
+// value changed, what shows it follows.
+void WriteOwnNumber(WindowInstance& instance, Control& control, int property, SettingValue& setting, int32_t value)
+{
+    int32_t before = setting.number;
+    setting.number = setting.type == SettingType::Boolean ? (value != 0 ? 1 : 0) : value;
+    if (IsPositionOf(control, property)) ClampPosition(control);
+    if (setting.number == before) return;
+    if (property == SchemaOf(control.kind).visibleSetting) {
+        ShowChanged(instance, control);
+        return;
+    }
+    if (control.kind == ControlClass::EditboxEx && control.edit) {
+        if (property == EditboxExProperty::ReadOnly)
+            SendMessageW(control.edit, EM_SETREADONLY, setting.number ? TRUE : FALSE, 0);
+        if (property == EditboxExProperty::MaximumLength)
+            SendMessageW(control.edit, EM_SETLIMITTEXT, setting.number > 0 ? setting.number : 0, 0);
+    }
+    if (control.kind == ControlClass::LabelEx) DropTextCache(control);
+    InvalidateControl(instance, &control);
+}
+
 }  // namespace
 
 }  // namespace kit
@@ -170,61 +204,40 @@ void WriteControlProperty(const Text& name, int property, int32_t value)
 {
     WindowInstance* live = LiveWindow();
     if (!live) return;
-    WindowInstance& instance = *live;
-    if (name == instance.record->name) {
-        WriteWindowNumber(instance, property, value);
+    if (name == live->record->name) {
+        WriteWindowNumber(*live, property, value);
         return;
     }
-    Control* control = instance.Find(name);
+    Control* control = live->Find(name);
     if (!control) return;
-    int visibleSetting = SchemaOf(control->kind).visibleSetting;
     if (property >= CommonProperty::Left && property <= CommonProperty::Height) {
-        InvalidateControl(instance, control);
-        int32_t* fields[4] = {&control->left, &control->top, &control->width, &control->height};
-        *fields[property - CommonProperty::Left] = property >= CommonProperty::Width ? std::max(value, 0) : value;
-        for (const std::unique_ptr<Control>& c : instance.controls)
-            if (c->edit) LayoutNativeEdit(instance, *c);
-        InvalidateControl(instance, control);
+        WriteGeometry(*live, *control, property, value);
         return;
     }
-    if (property == CommonProperty::Visible) property = visibleSetting;
     if (property == CommonProperty::Disabled) {
         control->disabled = value != 0;
         if (control->edit) EnableWindow(control->edit, control->disabled ? FALSE : TRUE);
-        InvalidateControl(instance, control);
+        InvalidateControl(*live, control);
         return;
     }
     if (property == CommonProperty::MousePointer) {
         control->mousePointer = value;
         return;
     }
+    // Visibility goes to the class's own visibility property.
+    if (property == CommonProperty::Visible) property = SchemaOf(control->kind).visibleSetting;
     SettingValue* setting = control->Setting(property);
     if (!setting) return;
     switch (setting->type) {
     case SettingType::Integer:
-    case SettingType::Boolean: {
-        int32_t stored = setting->type == SettingType::Boolean ? (value != 0 ? 1 : 0) : value;
-        int32_t before = setting->number;
-        setting->number = stored;
-        if (IsPositionOf(*control, property)) ClampPosition(*control);
-        if (setting->number == before) return;
-        if (property == visibleSetting) {
-            ShowChanged(instance, *control);
-            return;
-        }
-        if (control->kind == ControlClass::EditboxEx && property == EditboxExProperty::ReadOnly && control->edit)
-            SendMessageW(control->edit, EM_SETREADONLY, setting->number ? TRUE : FALSE, 0);
-        if (control->kind == ControlClass::EditboxEx && property == EditboxExProperty::MaximumLength && control->edit)
-            SendMessageW(control->edit, EM_SETLIMITTEXT, setting->number > 0 ? setting->number : 0, 0);
-        if (control->kind == ControlClass::LabelEx) DropTextCache(*control);
-        InvalidateControl(instance, control);
+    case SettingType::Boolean:
+        WriteOwnNumber(*live, *control, property, *setting, value);
         return;
-    }
     case SettingType::Colour:
         setting->colour = Colour::FromPacked(static_cast<uint32_t>(value));
         DropTextCache(*control);
         if (control->edit) InvalidateRect(control->edit, nullptr, TRUE);
-        InvalidateControl(instance, control);
+        InvalidateControl(*live, control);
         return;
     default:
         return;

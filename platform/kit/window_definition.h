@@ -36,7 +36,7 @@ struct ControlRecord {
     Text tag;
     bool disabled = false;
     int32_t mousePointer = 0;
-    // Every own setting of the class, index = number - 8, defaults filled in where the record says nothing.
+    // Every own setting of the class, at OwnSettingIndex(number), defaults filled in where the record says nothing.
     std::vector<SettingValue> settings;
     std::vector<EventBinding> events;
 

@@ -22,9 +22,11 @@ bool IsMaximisedNow(const WindowInstance& instance)
 
 bool Movable(const WindowInstance& instance)
 {
-    for (const std::unique_ptr<Control>& control : instance.controls)
-        if (control->kind == ControlClass::WindowEx && IsShown(control.get()) && control->Number(WindowExProperty::Movable) == 0)
+    for (const std::unique_ptr<Control>& control : instance.controls) {
+        if (control->kind == ControlClass::WindowEx && IsShown(control.get()) &&
+            control->Number(WindowExProperty::Movable) == 0)
             return false;
+    }
     return true;
 }
 
