@@ -1,18 +1,12 @@
 #include "app/program.h"
 
-#include "platform/kit.h"
+#include "payload/payload.h"
 #include "platform/runtime.h"
 
-namespace {
-
-const int kPlacementStateProperty = 18;
-const int32_t kPlacementMinimised = 2;
-
-}  // namespace
-
+// Called once by the run time's process entry on the UI thread; returns 0 once the message loop has ended.
 int ProgramEntry()
 {
-    InitialiseRuntime();
+    InitialiseRuntime(WindowDefinitionBlock(), kProgramHandlers);
     InitGlobals();
     RegisterReleaseRoutine(ReleaseGlobals);
     StartupRoutine();
@@ -40,5 +34,5 @@ void OnCloseClicked()
 
 void OnMinimizeClicked()
 {
-    WriteControlProperty("窗口", kPlacementStateProperty, kPlacementMinimised);
+    WriteControlProperty("窗口", WindowProperty::Placement, Placement::Minimised);
 }

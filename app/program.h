@@ -1,9 +1,11 @@
 #pragma once
-// The installer's process from its start to its end: the entry routine, the lifecycle routines and the
-// handlers of the two title-bar buttons.
+// The installer's process from its start to its end: the entry routine (the run time's ProgramEntry hook,
+// platform/runtime.h), the lifecycle routines, the handlers of the two title-bar buttons, and the table that
+// hands the run time every handler of the program by the name the window definition binds.
+#include "platform/kit/kit.h"
 
-// Called once by the platform's start-up on the UI thread; returns 0 once the message loop has ended.
-int ProgramEntry();
+// The program's handlers by name (app/handlers.cpp), ended by {nullptr, nullptr}.
+extern const HandlerBinding kProgramHandlers[];
 
 void InitGlobals();
 // The release routine: called at most once, by the shut-down of an orderly exit; never after a fatal error.

@@ -19,7 +19,7 @@ void RaiseProgress(const ZipObject& zip, int32_t value)
 
 bool IsLeadByteAt(const Text& text, size_t i)
 {
-    return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+    return CharacterLengthAt(text, i) == 2;
 }
 
 // The second character (code page 936 characters, not bytes) is ":".

@@ -1,14 +1,8 @@
 #include "install/paths.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "platform/runtime.h"
 #include "platform/shell.h"
-
-namespace {
-
-const int kEditboxText = 8;
-
-}  // namespace
 
 Text StagedArchivePath()
 {
@@ -18,6 +12,6 @@ Text StagedArchivePath()
 Text InstallDirectory()
 {
     Text directory;
-    RunOnUiThread([&directory] { directory = ReadControlProperty("编辑框EX1", kEditboxText).text; });
+    RunOnUiThread([&directory] { directory = ReadControlProperty("编辑框EX1", EditboxExProperty::Text).text; });
     return directory;
 }

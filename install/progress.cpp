@@ -1,14 +1,8 @@
 #include "install/progress.h"
 
-#include "platform/kit.h"
-
-namespace {
-
-const int kProgressbarPosition = 8;
-
-}  // namespace
+#include "platform/kit/kit.h"
 
 void OnArchiveProgress(int32_t value)
 {
-    WriteControlProperty("进度条EX1", kProgressbarPosition, value);
+    WriteControlProperty("进度条EX1", ProgressbarExProperty::Position, value);
 }

@@ -4,18 +4,16 @@
 #include "install/paths.h"
 #include "payload/payload.h"
 #include "platform/files.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "platform/runtime.h"
 
 namespace {
-
-const int kProgressEvent = 1;
 
 // The window's ZIP object: each value it raises is handled on the UI thread while the worker waits.
 ZipObject WindowZipObject()
 {
     return ZipObject{[](int32_t value) {
-        RunOnUiThread([value] { RaiseControlEvent("ZIP压缩1", kProgressEvent, value); });
+        RunOnUiThread([value] { RaiseControlEvent("ZIP压缩1", ControlEvent::ZipProgress, value); });
     }};
 }
 

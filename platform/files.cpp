@@ -70,17 +70,17 @@ void WriteOnlyFile::Close()
     handle_ = nullptr;
 }
 
-bool WriteBytesToFile(const Text& fileName, const unsigned char* bytes, int32_t byteCount)
+bool WriteBytesToFile(const Text& fileName, const EmbeddedPayload& block)
 {
     if (fileName.empty()) return false;
     HANDLE file = CreateFileW(ToWide(fileName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool written = true;
-    if (byteCount > 0) {
+    if (block.byteCount > 0) {
+        const DWORD count = static_cast<DWORD>(block.byteCount);
         DWORD done = 0;
-        written = WriteFile(file, bytes, static_cast<DWORD>(byteCount), &done, nullptr) &&
-                  done == static_cast<DWORD>(byteCount);
+        written = WriteFile(file, block.Bytes(), count, &done, nullptr) && done == count;
     }
     const bool closed = CloseHandle(file) != FALSE;
     return written && closed;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/embedded_block.h"
 #include "platform/text.h"
 
 // True when the path names an existing folder or file (the empty path never exists).
@@ -16,12 +17,13 @@ bool SetNormalAttributes(const Text& path);
 // Opens the file for reading (others may read it too) and reads exactly `size` bytes from its start.
 bool ReadFileStart(const Text& path, void* buffer, size_t size);
 
-// Writes the bytes to the file in one write: created when missing, truncated when present, opened for writing
-// only with normal attributes and shared with nobody while it is open. A count of 0 or less writes nothing.
+// Writes the block's bytes to the file in one write, straight from where the block lies: created when missing,
+// truncated when present, opened for writing only with normal attributes and shared with nobody while it is
+// open. A block whose byte count is 0 or less writes nothing.
 // False, without touching anything, for the empty name or when the file cannot be opened (no folder, access
 // denied, a read-only, hidden or system file, a file held open elsewhere); false, with the file keeping what
 // was written, when the write is short or the close fails. Shows no message.
-bool WriteBytesToFile(const Text& fileName, const unsigned char* bytes, int32_t byteCount);
+bool WriteBytesToFile(const Text& fileName, const EmbeddedPayload& block);
 
 // A file held open for reading while nobody else may write to it: what it holds cannot change, nor can it be
 // replaced, until Close.

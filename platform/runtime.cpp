@@ -8,8 +8,7 @@
 #include <atomic>
 #include <string>
 
-#include "payload/payload.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ Text ExecutableFolder(const Text& modulePath)
     return separator == Text::npos ? modulePath : modulePath.substr(0, separator);
 }
 
-void InitialiseRuntime()
+void InitialiseRuntime(const EmbeddedPayload& windowDefinition, const HandlerBinding* handlers)
 {
     RuntimeState& state = State();
     if (state.initialised) return;
@@ -102,7 +101,7 @@ void InitialiseRuntime()
     state.handOverWindow = CreateHandOverWindow();
 
     KitStart();
-    if (!KitLoadDefinition(WindowDefinitionBlock())) FatalErrorExit("载入窗口模板数据段出错!", 0);
+    if (!KitLoadDefinition(windowDefinition, handlers)) FatalErrorExit("载入窗口模板数据段出错!", 0);
 }
 
 void RegisterReleaseRoutine(ReleaseRoutine routine)

@@ -4,21 +4,28 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/embedded_block.h"
+#include "platform/kit/kit.h"
 #include "platform/text.h"
 
 using ReleaseRoutine = void (*)();
 
+// The program's hook: the run time's process entry (platform/program_start.cpp) calls it once on the UI
+// thread, then ends the process with EndAfterProgramEntry. Each program that starts from the run time's
+// entry defines it.
+int ProgramEntry();
+
 // OLE on this thread, the current directory set to the executable's folder, this thread recorded as the
-// UI thread, the control kit started, the window definition read and its events bound
-// (FatalErrorExit("载入窗口模板数据段出错!", 0) when it cannot be read).
-void InitialiseRuntime();
+// UI thread, the control kit started, the program's window definition read and its events bound to the
+// program's handlers by name (FatalErrorExit("载入窗口模板数据段出错!", 0) when it cannot be read).
+void InitialiseRuntime(const EmbeddedPayload& windowDefinition, const HandlerBinding* handlers);
 void RegisterReleaseRoutine(ReleaseRoutine routine);
 // Creates the named window of the definition hidden and centred, with all its controls, raises its creation
 // event, then shows it. FatalErrorExit("载入启动窗口失败", 0) when it cannot.
 void LoadStartWindow(const Text& windowName);
 // Sets the running flag and dispatches messages until the quit request; returns at once with no window.
 void RunMessageLoop();
-// The platform's end of the run once ProgramEntry has returned: the shut-down (release routine, kit, OLE),
+// The run time's end of the run once ProgramEntry has returned: the shut-down (release routine, kit, OLE),
 // then the process ends with the value of the quit request (0).
 [[noreturn]] void EndAfterProgramEntry();
 // The folder the start-up makes current: the module path cut before its last "\" (code page 936 aware),

@@ -35,15 +35,16 @@ bool IsGbkLeadByte(unsigned char byte)
     return byte >= 0x81 && byte <= 0xFE;
 }
 
+size_t CharacterLengthAt(const Text& text, size_t i)
+{
+    return IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
 size_t FindLastSeparator(const Text& text)
 {
     size_t found = Text::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
-            ++i;
-        else if (text[i] == '\\')
-            found = i;
-    }
+    for (size_t i = 0; i < text.size(); i += CharacterLengthAt(text, i))
+        if (text[i] == '\\') found = i;
     return found;
 }
 

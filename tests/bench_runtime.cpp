@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/kit.h"
+#include "app/program.h"
+#include "payload/payload.h"
 #include "platform/runtime.h"
 #include "tests/support.h"
 
@@ -32,7 +33,7 @@ double HandOverMicroseconds(int count)
 int main()
 {
     double t0 = (testsupport::SecondsNow() * 1000.0);
-    InitialiseRuntime();
+    InitialiseRuntime(WindowDefinitionBlock(), kProgramHandlers);  // the installer's own start-up
     double t1 = (testsupport::SecondsNow() * 1000.0);
     LoadStartWindow("窗口");
     double t2 = (testsupport::SecondsNow() * 1000.0);

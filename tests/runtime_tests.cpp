@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/runtime.h"
+#include "tests/own_definition.h"
 #include "tests/process_tools.h"
 #include "tests/support.h"
 
@@ -24,7 +25,7 @@ namespace {
 void EnsureRuntime()
 {
     static bool done = false;
-    if (!done) InitialiseRuntime();
+    if (!done) InitialiseRuntime(owndefinition::BareWindowDefinition(), owndefinition::kNoHandlers);
     done = true;
 }
 

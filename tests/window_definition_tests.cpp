@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "payload/payload.h"
-#include "platform/kit.h"
-#include "platform/window_definition.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/window_definition.h"
+#include "tests/own_definition.h"
+
+using owndefinition::Block;
+using owndefinition::kNoHandlers;
 
 namespace {
 
@@ -39,32 +43,30 @@ std::string StepNames()
     return " 首页" + gap + "目录" + gap + "安装" + gap + "完成";
 }
 
-const ControlRecord& Get(const WindowDefinition& d, const char* name)
+// The record of that name; a failed check (not the end of the test) when there is none, so that one row
+// naming a wrong control does not hide the other rows.
+const ControlRecord* Get(const WindowDefinition& d, const char* name)
 {
     const ControlRecord* record = d.Find(name);
-    INFO(name);
-    REQUIRE(record != nullptr);
-    return *record;
+    CHECK_MESSAGE(record != nullptr, name);
+    return record;
 }
 
-// A block as the run time receives it: dimension count, byte count, then the bytes.
-struct OwnBlock {
-    std::vector<int32_t> words;
-    explicit OwnBlock(const std::string& bytes, int32_t dimensions = 1)
-    {
-        words.assign(2 + (bytes.size() + 3) / 4, 0);
-        words[0] = dimensions;
-        words[1] = static_cast<int32_t>(bytes.size());
-        std::memcpy(&words[2], bytes.data(), bytes.size());
-    }
-    const EmbeddedPayload& Payload() const { return *reinterpret_cast<const EmbeddedPayload*>(words.data()); }
-};
+// The own setting of a record, or a failed check when the record or the setting is missing.
+const SettingValue* SettingOf(const WindowDefinition& d, const char* name, int number)
+{
+    const ControlRecord* record = Get(d, name);
+    const SettingValue* setting = record ? record->Setting(number) : nullptr;
+    if (record) CHECK_MESSAGE(setting != nullptr, name << " has no setting " << number);
+    return setting;
+}
 
+// The text with its first "from" replaced; a failed check when "from" is not there (the row then fails too).
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     size_t at = text.find(from);
-    REQUIRE_MESSAGE(at != std::string::npos, from);
-    return text.replace(at, from.size(), to);
+    CHECK_MESSAGE(at != std::string::npos, from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -75,9 +77,8 @@ TEST_CASE("the built-in definition holds the window and its 34 controls where th
     CHECK(d.window.name == "窗口");
     CHECK(d.window.kind == ControlClass::Window);
     CHECK(std::tie(d.window.left, d.window.top, d.window.width, d.window.height) == std::make_tuple(50, 50, 571, 375));
-    CHECK(d.window.Setting(18)->number == 1);  // placement: centred
-    CHECK(d.window.Setting(8)->text.empty());  // no title text of its own
-    REQUIRE(d.controls.size() == 34);
+    CHECK(d.window.Setting(WindowProperty::Placement)->number == Placement::Centred);
+    CHECK(d.window.Setting(WindowProperty::Title)->text.empty());  // no title text of its own
 
     struct Place {
         const char* name;
@@ -122,18 +123,21 @@ TEST_CASE("the built-in definition holds the window and its 34 controls where th
         {"选择框EX5", C::ChoiceboxEx, "外形框EX3", 26, 257, 166, 24},
         {"按钮_下一步1", C::ButtonEx, "外形框EX3", 460, 280, 88, 32},
     };
-    std::set<std::string> seen;
+    // Exactly these controls, in this order (later ones lie above earlier ones).
+    std::vector<std::string> expected, defined;
+    for (const Place& p : places) expected.push_back(p.name);
+    for (const ControlRecord& r : d.controls) defined.push_back(r.name);
+    CHECK(defined == expected);
     for (const Place& p : places) {
-        const ControlRecord& r = Get(d, p.name);
         INFO(p.name);
-        CHECK(r.kind == p.kind);
-        CHECK(r.parent == p.parent);
-        CHECK(std::tie(r.left, r.top, r.width, r.height) == std::make_tuple(p.left, p.top, p.width, p.height));
-        CHECK(r.tag.empty());
-        CHECK_FALSE(r.disabled);
-        seen.insert(p.name);
+        const ControlRecord* r = Get(d, p.name);
+        if (!r) continue;
+        CHECK(r->kind == p.kind);
+        CHECK(r->parent == p.parent);
+        CHECK(std::tie(r->left, r->top, r->width, r->height) == std::make_tuple(p.left, p.top, p.width, p.height));
+        CHECK(r->tag.empty());
+        CHECK_FALSE(r->disabled);
     }
-    CHECK(seen.size() == 34);
 }
 
 TEST_CASE("texts and states at start are the window's own, byte for byte")
@@ -144,65 +148,83 @@ TEST_CASE("texts and states at start are the window's own, byte for byte")
         int setting;
         std::string text;
     };
+    namespace L = LabelExProperty;
+    namespace B = ButtonExProperty;
     const TextOf texts[] = {
-        {"标签EX4", 8, "QuellorinII - 安装程序(Vc1.291正式版)"},
-        {"超级按钮_功能2", 8, "-"},
-        {"超级按钮_功能1", 8, "X"},
-        {"标签EX5", 8, "欢迎使用QuellorinII"},
-        {"按钮_安装", 8, "安装盒子"},
-        {"标签EX1", 8, StepNames()},
-        {"标签EX6", 8, StepNames()},
-        {"标签EX3", 8, StepNames()},
-        {"标签EX2", 8, "安装路径："},
-        {"编辑框EX1", 8, "D:\\Program Files"},
-        {"按钮_安装3", 8, ""},
-        {"选择框EX21", 8, " Dorrisk数据抓取工具"},
-        {"按钮_上一步", 8, "上一步"},
-        {"按钮_下一步", 8, "下一步"},
-        {"编辑框EX2", 8, ""},
-        {"标签EX7", 8, "QuellorinII已成功安装至您的电脑中"},
-        {"选择框EX2", 8, " 创建桌面快捷方式"},
-        {"选择框EX4", 8, " 访问Morvane论坛官网"},
-        {"选择框EX5", 8, " 运行Quellorin"},
-        {"按钮_下一步1", 8, "完成"},
+        {"标签EX4", L::Text, "QuellorinII - 安装程序(Vc1.291正式版)"},
+        {"超级按钮_功能2", SuperbuttonExProperty::Text, "-"},
+        {"超级按钮_功能1", SuperbuttonExProperty::Text, "X"},
+        {"标签EX5", L::Text, "欢迎使用QuellorinII"},
+        {"按钮_安装", B::Text, "安装盒子"},
+        {"标签EX1", L::Text, StepNames()},
+        {"标签EX6", L::Text, StepNames()},
+        {"标签EX3", L::Text, StepNames()},
+        {"标签EX2", L::Text, "安装路径："},
+        {"编辑框EX1", EditboxExProperty::Text, "D:\\Program Files"},
+        {"按钮_安装3", B::Text, ""},
+        {"选择框EX21", ChoiceboxExProperty::Text, " Dorrisk数据抓取工具"},
+        {"按钮_上一步", B::Text, "上一步"},
+        {"按钮_下一步", B::Text, "下一步"},
+        {"编辑框EX2", EditboxExProperty::Text, ""},
+        {"标签EX7", L::Text, "QuellorinII已成功安装至您的电脑中"},
+        {"选择框EX2", ChoiceboxExProperty::Text, " 创建桌面快捷方式"},
+        {"选择框EX4", ChoiceboxExProperty::Text, " 访问Morvane论坛官网"},
+        {"选择框EX5", ChoiceboxExProperty::Text, " 运行Quellorin"},
+        {"按钮_下一步1", B::Text, "完成"},
+        // materials
+        {"按钮_安装", B::Material, "默认颜色按钮.ex"},
+        {"选择框EX4", ChoiceboxExProperty::Material, "半透明选择框"},
+        {"外形框EX2", ShapeframeExProperty::Material, "默认颜色外形框"},
+        {"进度条EX1", ProgressbarExProperty::Material, "默认颜色进度条"},
+        // the skin's picture is empty until the window's creation handler gives it one
+        {"窗口EX1", WindowExProperty::SkinImage, ""},
     };
     for (const TextOf& t : texts) {
-        INFO(t.name);
-        CHECK(Get(d, t.name).Setting(t.setting)->text == t.text);
+        INFO(t.name << " setting " << t.setting);
+        if (const SettingValue* setting = SettingOf(d, t.name, t.setting)) CHECK(setting->text == t.text);
     }
     // The row of step names: 128 bytes, one blank first, 37 between the names, none at the end.
-    const std::string& steps = Get(d, "标签EX1").Setting(8)->text;
-    CHECK(steps.size() == 128);
-    CHECK(steps.substr(0, 5) == " 首页");
-    CHECK(steps.substr(124) == "完成");
+    if (const SettingValue* steps = SettingOf(d, "标签EX1", L::Text)) {
+        CHECK(steps->text.size() == 128);
+        CHECK(steps->text.substr(0, 5) == " 首页");
+        CHECK(steps->text.substr(124) == "完成");
+    }
 
     struct NumberOf {
         const char* name;
         int setting;
         int value;
     };
+    namespace C = ChoiceboxExProperty;
+    namespace S = SliderbarExProperty;
+    namespace P = ProgressbarExProperty;
+    namespace E = EditboxExProperty;
     const NumberOf numbers[] = {
         // visibility settings of each class
-        {"窗口EX1", 13, 1}, {"图片框EX1", 14, 1}, {"zuo5", 14, 1}, {"标签EX4", 15, 1}, {"超级按钮_功能1", 19, 1},
-        {"按钮_安装", 12, 1}, {"外形框EX1", 10, 0}, {"外形框EX2", 10, 0}, {"外形框EX3", 10, 0},
-        {"选择框EX21", 14, 1}, {"滑块条EX1", 23, 1}, {"进度条EX1", 13, 1}, {"编辑框EX2", 21, 1},
+        {"窗口EX1", WindowExProperty::Visible, 1}, {"图片框EX1", PictureExProperty::Visible, 1},
+        {"zuo5", PictureExProperty::Visible, 1}, {"标签EX4", L::Visible, 1},
+        {"超级按钮_功能1", SuperbuttonExProperty::Visible, 1}, {"按钮_安装", ButtonExProperty::Visible, 1},
+        {"外形框EX1", ShapeframeExProperty::Visible, 0}, {"外形框EX2", ShapeframeExProperty::Visible, 0},
+        {"外形框EX3", ShapeframeExProperty::Visible, 0}, {"选择框EX21", C::Visible, 1},
+        {"滑块条EX1", S::Visible, 1}, {"进度条EX1", P::Visible, 1}, {"编辑框EX2", E::Visible, 1},
         // checked: only the packet-capture option starts off
-        {"选择框EX21", 10, 0}, {"选择框EX2", 10, 1}, {"选择框EX4", 10, 1}, {"选择框EX5", 10, 1},
-        // indicators at 1 of 0..1000, the bar at 0 of 0..100
-        {"滑块条EX1", 8, 1}, {"滑块条EX2", 8, 1}, {"滑块条EX3", 8, 1}, {"滑块条EX3", 9, 0}, {"滑块条EX3", 10, 1000},
-        {"进度条EX1", 8, 0}, {"进度条EX1", 9, 0}, {"进度条EX1", 10, 100},
+        {"选择框EX21", C::Checked, 0}, {"选择框EX2", C::Checked, 1}, {"选择框EX4", C::Checked, 1},
+        {"选择框EX5", C::Checked, 1},
+        // indicators at 1 of 0..1000, the bar at 0 of 0..100; the knob 24 x 24
+        {"滑块条EX1", S::Position, 1}, {"滑块条EX2", S::Position, 1}, {"滑块条EX3", S::Position, 1},
+        {"滑块条EX3", S::Minimum, 0}, {"滑块条EX3", S::Maximum, 1000}, {"滑块条EX1", S::KnobSize, 24},
+        {"进度条EX1", P::Position, 0}, {"进度条EX1", P::Minimum, 0}, {"进度条EX1", P::Maximum, 100},
         // labels: alignment 1 (left, middle) or 4 (centred); the welcome line never wraps
-        {"标签EX4", 9, 1}, {"标签EX1", 9, 1}, {"标签EX2", 9, 1}, {"标签EX5", 9, 4}, {"标签EX7", 9, 4},
-        {"标签EX5", 10, 0}, {"标签EX7", 10, 1},
+        {"标签EX4", L::Alignment, 1}, {"标签EX1", L::Alignment, 1}, {"标签EX2", L::Alignment, 1},
+        {"标签EX5", L::Alignment, 4}, {"标签EX7", L::Alignment, 4}, {"标签EX5", L::Wrapping, 0},
+        {"标签EX7", L::Wrapping, 1},
         // the path box is one line, the log several with a vertical scroll bar
-        {"编辑框EX1", 9, 0}, {"编辑框EX2", 9, 1}, {"编辑框EX2", 10, 1},
+        {"编辑框EX1", E::MultiLine, 0}, {"编辑框EX2", E::MultiLine, 1}, {"编辑框EX2", E::VerticalScrollBar, 1},
     };
     for (const NumberOf& n : numbers) {
         INFO(n.name << " setting " << n.setting);
-        CHECK(Get(d, n.name).Setting(n.setting)->number == n.value);
+        if (const SettingValue* setting = SettingOf(d, n.name, n.setting)) CHECK(setting->number == n.value);
     }
-    // The skin's picture is empty until the window's creation handler gives it one.
-    CHECK(Get(d, "窗口EX1").Setting(11)->text.empty());
 }
 
 TEST_CASE("fonts and colours follow the window's text styles and looks")
@@ -215,23 +237,27 @@ TEST_CASE("fonts and colours follow the window's text styles and looks")
         int style;
     };
     const int B = kFontBold, BI = kFontBold | kFontItalic;
+    const int L = LabelExProperty::Font, E = EditboxExProperty::Font, C = ChoiceboxExProperty::Font,
+              Bu = ButtonExProperty::Font, S = SuperbuttonExProperty::Font;
     const FontOf fonts[] = {
-        {"标签EX4", 11, 14, B}, {"标签EX5", 11, 26, BI}, {"标签EX7", 11, 19, B}, {"标签EX1", 11, 12, B},
-        {"标签EX6", 11, 12, B}, {"标签EX3", 11, 12, B}, {"标签EX2", 11, 14, B}, {"编辑框EX1", 15, 12, 0},
-        {"编辑框EX2", 15, 12, 0}, {"选择框EX21", 9, 13, B}, {"选择框EX2", 9, 13, B}, {"选择框EX4", 9, 13, B},
-        {"选择框EX5", 9, 13, B}, {"按钮_下一步", 9, 13, B}, {"按钮_上一步", 9, 13, B}, {"按钮_下一步1", 9, 13, B},
-        {"按钮_安装", 9, 16, B}, {"超级按钮_功能2", 9, 26, B}, {"超级按钮_功能1", 9, 18, B},
+        {"标签EX4", L, 14, B}, {"标签EX5", L, 26, BI}, {"标签EX7", L, 19, B}, {"标签EX1", L, 12, B},
+        {"标签EX6", L, 12, B}, {"标签EX3", L, 12, B}, {"标签EX2", L, 14, B}, {"编辑框EX1", E, 12, 0},
+        {"编辑框EX2", E, 12, 0}, {"选择框EX21", C, 13, B}, {"选择框EX2", C, 13, B}, {"选择框EX4", C, 13, B},
+        {"选择框EX5", C, 13, B}, {"按钮_下一步", Bu, 13, B}, {"按钮_上一步", Bu, 13, B}, {"按钮_下一步1", Bu, 13, B},
+        {"按钮_安装", Bu, 16, B}, {"超级按钮_功能2", S, 26, B}, {"超级按钮_功能1", S, 18, B},
     };
     for (const FontOf& f : fonts) {
         INFO(f.name);
-        const FontSpec& spec = Get(d, f.name).Setting(f.setting)->font;
+        const SettingValue* setting = SettingOf(d, f.name, f.setting);
+        if (!setting) continue;
+        const FontSpec& spec = setting->font;
         CHECK(spec.face == "微软雅黑");
         CHECK(spec.size == f.size);
         CHECK(spec.style == f.style);
         CHECK(spec.halo == (std::string(f.name) == "标签EX5"));
     }
-    const FontSpec& welcome = Get(d, "标签EX5").Setting(11)->font;
-    CHECK(welcome.haloColour.Packed() == 0xB9606060u);  // RGB 96, 96, 96 at 185
+    if (const SettingValue* welcome = SettingOf(d, "标签EX5", L))
+        CHECK(welcome->font.haloColour.Packed() == 0xB9606060u);  // RGB 96, 96, 96 at 185
 
     struct ColourOf {
         const char* name;
@@ -239,23 +265,22 @@ TEST_CASE("fonts and colours follow the window's text styles and looks")
         uint32_t argb;
     };
     const ColourOf colours[] = {
-        {"标签EX4", 13, 0xFEFFFFFFu}, {"按钮_安装", 11, 0xFEFFFFFFu}, {"选择框EX5", 13, 0xFEFFFFFFu},
-        {"编辑框EX1", 20, 0xFEFFFFFFu}, {"超级按钮_功能2", 18, 0xFEFFFFFFu},
-        {"滑块条EX2", 12, 0x33000000u},  // track: black at 51
-        {"滑块条EX2", 13, 0x990080FEu},  // fill: 0, 128, 254 at 153
-        {"进度条EX1", 12, 0x80000000u},  // track: black at 128
-        {"编辑框EX1", 17, 0x33000000u}, {"编辑框EX2", 17, 0x33000000u},  // boxes: black at 51
-        {"图片框EX3", 11, 0xFF000000u},
+        {"标签EX4", LabelExProperty::TextColour, 0xFEFFFFFFu},
+        {"按钮_安装", ButtonExProperty::TextColour, 0xFEFFFFFFu},
+        {"选择框EX5", ChoiceboxExProperty::TextColour, 0xFEFFFFFFu},
+        {"编辑框EX1", EditboxExProperty::TextColour, 0xFEFFFFFFu},
+        {"超级按钮_功能2", SuperbuttonExProperty::TextColour, 0xFEFFFFFFu},
+        {"滑块条EX2", SliderbarExProperty::TrackColour, 0x33000000u},  // track: black at 51
+        {"滑块条EX2", SliderbarExProperty::FillColour, 0x990080FEu},   // fill: 0, 128, 254 at 153
+        {"进度条EX1", ProgressbarExProperty::TrackColour, 0x80000000u},  // track: black at 128
+        {"编辑框EX1", EditboxExProperty::BoxColour, 0x33000000u},        // boxes: black at 51
+        {"编辑框EX2", EditboxExProperty::BoxColour, 0x33000000u},
+        {"图片框EX3", PictureExProperty::FillColour, 0xFF000000u},
     };
     for (const ColourOf& c : colours) {
         INFO(c.name << " setting " << c.setting);
-        CHECK(Get(d, c.name).Setting(c.setting)->colour.Packed() == c.argb);
+        if (const SettingValue* setting = SettingOf(d, c.name, c.setting)) CHECK(setting->colour.Packed() == c.argb);
     }
-    CHECK(Get(d, "滑块条EX1").Setting(15)->number == 24);  // the knob, 24 x 24
-    CHECK(Get(d, "按钮_安装").Setting(10)->text == "默认颜色按钮.ex");
-    CHECK(Get(d, "选择框EX4").Setting(11)->text == "半透明选择框");
-    CHECK(Get(d, "外形框EX2").Setting(8)->text == "默认颜色外形框");
-    CHECK(Get(d, "进度条EX1").Setting(11)->text == "默认颜色进度条");
 }
 
 TEST_CASE("exactly the eight event bindings")
@@ -286,14 +311,48 @@ TEST_CASE("quoted texts take escapes and walk code page 936 characters")
     WindowDefinition d;
     std::string why;
     REQUIRE_MESSAGE(Parse(text, d, &why), why);
-    CHECK(d.controls[0].Setting(8)->text == "a\\b\"c\r\n\tA\xD5\x5C");
-    const FontSpec& font = d.controls[0].Setting(11)->font;
+    CHECK(d.controls[0].Setting(LabelExProperty::Text)->text == "a\\b\"c\r\n\tA\xD5\x5C");
+    const FontSpec& font = d.controls[0].Setting(LabelExProperty::Font)->font;
     CHECK(font.style == kFontItalic);
     CHECK(font.halo);
     CHECK(font.haloColour.Packed() == 0x04010203u);
     // Settings not given keep the class's defaults.
-    CHECK(d.controls[0].Setting(15)->number == 1);
-    CHECK(d.controls[0].Setting(13)->colour.Packed() == 0xFEFFFFFFu);
+    CHECK(d.controls[0].Setting(LabelExProperty::Visible)->number == 1);
+    CHECK(d.controls[0].Setting(LabelExProperty::TextColour)->colour.Packed() == 0xFEFFFFFFu);
+}
+
+TEST_CASE("a control of every class is visible by default, through its own class's visibility property")
+{
+    std::string text = "QUELLORIN WINDOW DEFINITION 1\n"
+                       "window W 0 0 10 10\n";
+    struct Case {
+        const char* className;
+        int visible;  // the class's own visibility property; 0: the class has none (never shown)
+    };
+    const Case cases[] = {
+        {"WindowEx", WindowExProperty::Visible},       {"ShapeframeEx", ShapeframeExProperty::Visible},
+        {"LabelEx", LabelExProperty::Visible},         {"ButtonEx", ButtonExProperty::Visible},
+        {"SuperbuttonEx", SuperbuttonExProperty::Visible}, {"ChoiceboxEx", ChoiceboxExProperty::Visible},
+        {"SliderbarEx", SliderbarExProperty::Visible}, {"ProgressbarEx", ProgressbarExProperty::Visible},
+        {"EditboxEx", EditboxExProperty::Visible},     {"PictureEx", PictureExProperty::Visible},
+        {"Zip", 0},
+    };
+    for (const Case& c : cases) text += std::string("control C") + c.className + " " + c.className + " W 0 0 5 5\n";
+    text += "end " + std::to_string(sizeof cases / sizeof cases[0]) + "\n";
+    WindowDefinition d;
+    std::string why;
+    REQUIRE_MESSAGE(Parse(text, d, &why), why);
+    for (const Case& c : cases) {
+        INFO(c.className);
+        const ClassSchema* schema = FindClassSchema(c.className);
+        REQUIRE(schema != nullptr);
+        CHECK(schema->visibleSetting == c.visible);
+        const ControlRecord* record = Get(d, (std::string("C") + c.className).c_str());
+        if (!record || c.visible == 0) continue;
+        const SettingValue* visible = record->Setting(c.visible);
+        CHECK_MESSAGE(visible != nullptr, "no visibility setting");
+        if (visible) CHECK(visible->number == 1);
+    }
 }
 
 TEST_CASE("a damaged definition is refused, by the parser and by the kit")
@@ -302,6 +361,7 @@ TEST_CASE("a damaged definition is refused, by the parser and by the kit")
     struct Damage {
         const char* what;
         std::string text;
+        bool wellFormed = false;  // text the parser takes, which only the kit refuses
     };
     const Damage damages[] = {
         {"empty", ""},
@@ -329,7 +389,7 @@ TEST_CASE("a damaged definition is refused, by the parser and by the kit")
         {"unterminated text", Replaced(good, "\"安装盒子\"", "\"安装盒子")},
         {"unknown escape", Replaced(good, "\"安装盒子\"", "\"安装\\q盒子\"")},
         {"event the class lacks", Replaced(good, "event 1 OnArchiveProgress", "event 0 OnArchiveProgress")},
-        {"unknown material", Replaced(good, "\"半透明选择框\"", "\"不存在的材料\"")},
+        {"unknown material", Replaced(good, "\"半透明选择框\"", "\"不存在的材料\""), true},
         {"a byte block given as text", Replaced(good, "  10 bool 0\n  13 bool 1", "  10 bool 0\n  11 block")},
         {"text after the end", good + "control X LabelEx 窗口 0 0 1 1\n"},
         {"unknown line", Replaced(good, "  event 0 OnWindowCreated", "  on 0 OnWindowCreated")},
@@ -338,14 +398,12 @@ TEST_CASE("a damaged definition is refused, by the parser and by the kit")
         INFO(damage.what);
         WindowDefinition d;
         bool parsed = Parse(damage.text, d);
-        OwnBlock block(damage.text);
-        bool loaded = KitLoadDefinition(block.Payload());
-        // "unknown material" is well-formed text that only the kit can refuse.
-        if (std::string(damage.what) != "unknown material") CHECK_FALSE(parsed);
+        bool loaded = KitLoadDefinition(Block(damage.text).Payload(), kNoHandlers);
+        CHECK(parsed == damage.wellFormed);
         CHECK_FALSE(loaded);
     }
     // The same bytes undamaged load, and a block whose header is wrong does not.
-    CHECK(KitLoadDefinition(OwnBlock(good).Payload()));
-    CHECK(KitLoadDefinition(WindowDefinitionBlock()));
-    CHECK_FALSE(KitLoadDefinition(OwnBlock(good, 2).Payload()));
+    CHECK(KitLoadDefinition(Block(good).Payload(), kNoHandlers));
+    CHECK(KitLoadDefinition(WindowDefinitionBlock(), kNoHandlers));
+    CHECK_FALSE(KitLoadDefinition(Block(good, 2).Payload(), kNoHandlers));
 }

@@ -2,25 +2,15 @@
 #include "install/paths.h"
 #include "payload/payload.h"
 #include "platform/files.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "wizard/steps.h"
-
-namespace {
-
-const int kSliderbarPosition = 8;
-const int kShapeframeVisible = 10;
-const int kLabelVisible = 15;
-const int kButtonVisible = 12;
-
-}  // namespace
 
 void OnInstallClicked()
 {
-    const EmbeddedPayload& archive = BuiltinArchive();
-    WriteBytesToFile(StagedArchivePath(), archive.Bytes(), archive.byteCount);
+    WriteBytesToFile(StagedArchivePath(), BuiltinArchive());
 
-    WriteControlProperty("滑块条EX1", kSliderbarPosition, 333);
-    WriteControlProperty("外形框EX1", kShapeframeVisible, 1);
-    WriteControlProperty("标签EX5", kLabelVisible, 0);
-    WriteControlProperty("按钮_安装", kButtonVisible, 0);
+    WriteControlProperty("滑块条EX1", SliderbarExProperty::Position, 333);
+    WriteControlProperty("外形框EX1", ShapeframeExProperty::Visible, 1);
+    WriteControlProperty("标签EX5", LabelExProperty::Visible, 0);
+    WriteControlProperty("按钮_安装", ButtonExProperty::Visible, 0);
 }

@@ -1,15 +1,9 @@
 #include "wizard/window.h"
 
 #include "payload/payload.h"
-#include "platform/kit.h"
-
-namespace {
-
-const int kSkinPictureProperty = 11;
-
-}  // namespace
+#include "platform/kit/kit.h"
 
 void OnWindowCreated()
 {
-    WriteControlProperty("窗口EX1", kSkinPictureProperty, SkinPicture());
+    WriteControlProperty("窗口EX1", WindowExProperty::SkinImage, SkinPicture());
 }

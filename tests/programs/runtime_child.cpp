@@ -1,6 +1,6 @@
-// A program on the run time alone, for the tests of its exits: it initialises the run time, registers a
-// release routine that appends a letter to a marker file, records its current directory next to it, then ends the
-// way its first argument names.
+// A program on the run time alone, for the tests of its exits: it initialises the run time with a bare window
+// definition of its own and no handlers, registers a release routine that appends a letter to a marker file,
+// records its current directory next to it, then ends the way its first argument names.
 //   runtime_child MODE MARKER [CODE]
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/runtime.h"
+#include "tests/own_definition.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     g_marker = args[2];
     const int code = count > 3 ? _wtoi(args[3]) : 0;
 
-    InitialiseRuntime();
+    InitialiseRuntime(owndefinition::BareWindowDefinition(), owndefinition::kNoHandlers);
     RegisterReleaseRoutine(MarkRelease);
     RecordCurrentDirectory();
 

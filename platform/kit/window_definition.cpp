@@ -1,4 +1,4 @@
-#include "platform/window_definition.h"
+#include "platform/kit/window_definition.h"
 
 #include <cstring>
 #include <set>
@@ -7,151 +7,6 @@ namespace {
 
 using S = SettingType;
 
-// Default values are written as in the definition itself; "" means the type's own default.
-struct DefaultedSetting {
-    int number;
-    SettingType type;
-    const char* name;
-    const char* defaultValue;
-};
-
-struct ClassTable {
-    ControlClass kind;
-    const char* name;
-    std::vector<DefaultedSetting> settings;
-    std::vector<int> events;
-    bool container;
-    int visibleSetting;
-};
-
-const char kWhite[] = "colour 255 255 255 254";
-const char kDefaultFont[] = "font \"微软雅黑\" 12 regular";
-
-const std::vector<ClassTable>& Classes()
-{
-    static const std::vector<ClassTable> classes = {
-        {ControlClass::Window, "Window",
-         {{8, S::Text, "title", ""},
-          {9, S::Integer, "border", ""},
-          {10, S::Colour, "background", "colour 0 0 0 255"},
-          {11, S::Picture, "icon", ""},
-          {12, S::Boolean, "minimise box", "bool 1"},
-          {13, S::Boolean, "maximise box", ""},
-          {14, S::Boolean, "close box", "bool 1"},
-          {15, S::Boolean, "resizable", ""},
-          {16, S::Boolean, "topmost", ""},
-          {17, S::Boolean, "task-bar button", "bool 1"},
-          {18, S::Integer, "placement", "int 1"}},
-         {0}, true, 0},
-        {ControlClass::WindowEx, "WindowEx",
-         {{8, S::Picture, "material", ""},
-          {9, S::Boolean, "movable", "bool 1"},
-          {10, S::Boolean, "resizable", ""},
-          {11, S::Block, "skin picture", ""},
-          {12, S::Integer, "fit", ""},
-          {13, S::Boolean, "visible", "bool 1"}},
-         {}, false, 13},
-        {ControlClass::ShapeframeEx, "ShapeframeEx",
-         {{8, S::Picture, "material", ""},
-          {9, S::Colour, "panel colour", ""},
-          {10, S::Boolean, "visible", "bool 1"}},
-         {}, true, 10},
-        {ControlClass::LabelEx, "LabelEx",
-         {{8, S::Text, "text", ""},
-          {9, S::Integer, "alignment", ""},
-          {10, S::Boolean, "wrapping", "bool 1"},
-          {11, S::Font, "font", kDefaultFont},
-          {12, S::Colour, "background", ""},
-          {13, S::Colour, "text colour", kWhite},
-          {14, S::Picture, "material", ""},
-          {15, S::Boolean, "visible", "bool 1"}},
-         {0}, false, 15},
-        {ControlClass::ButtonEx, "ButtonEx",
-         {{8, S::Text, "text", ""},
-          {9, S::Font, "font", kDefaultFont},
-          {10, S::Picture, "material", ""},
-          {11, S::Colour, "text colour", kWhite},
-          {12, S::Boolean, "visible", "bool 1"}},
-         {0}, false, 12},
-        {ControlClass::SuperbuttonEx, "SuperbuttonEx",
-         {{8, S::Text, "text", ""},
-          {9, S::Font, "font", kDefaultFont},
-          {10, S::Picture, "material", ""},
-          {11, S::Colour, "colour", "colour 0 0 0 72"},
-          {12, S::Colour, "hover colour", "colour 0 0 0 120"},
-          {13, S::Colour, "pressed colour", "colour 0 0 0 168"},
-          {14, S::Integer, "corner radius", ""},
-          {15, S::Colour, "border colour", ""},
-          {16, S::Picture, "icon", ""},
-          {17, S::Integer, "alignment", "int 4"},
-          {18, S::Colour, "text colour", kWhite},
-          {19, S::Boolean, "visible", "bool 1"}},
-         {0}, false, 19},
-        {ControlClass::ChoiceboxEx, "ChoiceboxEx",
-         {{8, S::Text, "text", ""},
-          {9, S::Font, "font", kDefaultFont},
-          {10, S::Boolean, "checked", ""},
-          {11, S::Picture, "material", ""},
-          {12, S::Integer, "gap", "int 6"},
-          {13, S::Colour, "text colour", kWhite},
-          {14, S::Boolean, "visible", "bool 1"}},
-         {0}, false, 14},
-        {ControlClass::SliderbarEx, "SliderbarEx",
-         {{8, S::Integer, "position", ""},
-          {9, S::Integer, "minimum", ""},
-          {10, S::Integer, "maximum", "int 100"},
-          {11, S::Picture, "material", ""},
-          {12, S::Colour, "track colour", "colour 0 0 0 51"},
-          {13, S::Colour, "fill colour", "colour 0 128 254 153"},
-          {14, S::Colour, "knob colour", "colour 0 128 254 255"},
-          {15, S::Integer, "knob size", "int 24"},
-          {16, S::Integer, "track thickness", "int 8"},
-          {17, S::Integer, "orientation", ""},
-          {18, S::Integer, "small step", "int 1"},
-          {19, S::Integer, "page step", "int 10"},
-          {20, S::Boolean, "draggable", ""},
-          {21, S::Boolean, "show fill", "bool 1"},
-          {22, S::Boolean, "round ends", "bool 1"},
-          {23, S::Boolean, "visible", "bool 1"}},
-         {}, false, 23},
-        {ControlClass::ProgressbarEx, "ProgressbarEx",
-         {{8, S::Integer, "position", ""},
-          {9, S::Integer, "minimum", ""},
-          {10, S::Integer, "maximum", "int 100"},
-          {11, S::Picture, "material", ""},
-          {12, S::Colour, "track colour", "colour 0 0 0 128"},
-          {13, S::Boolean, "visible", "bool 1"}},
-         {}, false, 13},
-        {ControlClass::EditboxEx, "EditboxEx",
-         {{8, S::Text, "text", ""},
-          {9, S::Boolean, "multi-line", ""},
-          {10, S::Boolean, "vertical scroll bar", ""},
-          {11, S::Boolean, "horizontal scroll bar", ""},
-          {12, S::Boolean, "read-only", ""},
-          {13, S::Boolean, "password", ""},
-          {14, S::Integer, "maximum length", ""},
-          {15, S::Font, "font", kDefaultFont},
-          {16, S::Picture, "material", ""},
-          {17, S::Colour, "box colour", "colour 0 0 0 51"},
-          {18, S::Colour, "border colour", ""},
-          {19, S::Integer, "inner margin", "int 4"},
-          {20, S::Colour, "text colour", kWhite},
-          {21, S::Boolean, "visible", "bool 1"}},
-         {}, false, 21},
-        {ControlClass::PictureEx, "PictureEx",
-         {{8, S::Picture, "picture", ""},
-          {9, S::Integer, "fit", ""},
-          {10, S::Integer, "opacity", "int 255"},
-          {11, S::Colour, "fill colour", ""},
-          {12, S::Integer, "corner radius", ""},
-          {13, S::Colour, "border colour", ""},
-          {14, S::Boolean, "visible", "bool 1"}},
-         {0}, false, 14},
-        {ControlClass::Zip, "Zip", {}, {1}, false, 0},
-    };
-    return classes;
-}
-
 struct Token {
     Text value;
     bool quoted = false;
@@ -159,98 +14,108 @@ struct Token {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Splits one line into tokens; a quoted token runs to its closing quote, walking code page 936 characters
-// so that a trail byte is never taken for a quote or a backslash.
+int HexDigit(char h)
+{
+    if (h >= '0' && h <= '9') return h - '0';
+    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+    return -1;
+}
+
+// One escape of a quoted text, its backslash at i: \\ \" \r \n \t \xHH. Moves i past it.
+bool ReadEscape(const Text& line, size_t& i, Text& value, std::string& why)
+{
+    static const char kSimple[][2] = {{'\\', '\\'}, {'"', '"'}, {'r', '\r'}, {'n', '\n'}, {'t', '\t'}};
+    const char escape = line[i + 1];
+    i += 2;
+    for (const auto& simple : kSimple) {
+        if (escape == simple[0]) {
+            value += simple[1];
+            return true;
+        }
+    }
+    if (escape != 'x') {
+        why = "unknown escape";
+        return false;
+    }
+    const size_t n = line.size();
+    int high = i < n ? HexDigit(line[i]) : -1;
+    int low = i + 1 < n ? HexDigit(line[i + 1]) : -1;
+    if (high < 0 || low < 0) {
+        why = "bad \\x escape";
+        return false;
+    }
+    value += static_cast<char>(high * 16 + low);
+    i += 2;
+    return true;
+}
+
+// A quoted text from its opening quote at i to its closing quote, walking code page 936 characters so that a
+// trail byte is never taken for a quote or a backslash. Moves i past the closing quote.
+bool ReadQuoted(const Text& line, size_t& i, Token& token, std::string& why)
+{
+    token.quoted = true;
+    const size_t n = line.size();
+    for (++i;;) {
+        if (i >= n || (line[i] == '\\' && i + 1 >= n)) {
+            why = "unterminated text";
+            return false;
+        }
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        const size_t length = CharacterLengthAt(line, i);
+        if (IsGbkLeadByte(c) && length < 2) {
+            why = "broken character in text";
+            return false;
+        }
+        if (c == '"') break;
+        if (c == '\\') {
+            if (!ReadEscape(line, i, token.value, why)) return false;
+            continue;
+        }
+        if (c < 0x20 && c != '\t') {
+            why = "control character in text";
+            return false;
+        }
+        token.value.append(line, i, length);
+        i += length;
+    }
+    ++i;  // the closing quote
+    if (i < n && !IsBlank(line[i])) {
+        why = "text not followed by a blank";
+        return false;
+    }
+    return true;
+}
+
+// A bare word from i to the next blank or the end of the line.
+bool ReadBare(const Text& line, size_t& i, Token& token, std::string& why)
+{
+    while (i < line.size() && !IsBlank(line[i])) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == '"' || c < 0x20) {
+            why = "stray character";
+            return false;
+        }
+        const size_t length = CharacterLengthAt(line, i);
+        token.value.append(line, i, length);
+        i += length;
+    }
+    return true;
+}
+
+// Splits one line into tokens: quoted texts and bare words, separated by blanks.
 bool Tokenise(const Text& line, std::vector<Token>& tokens, std::string& why)
 {
     tokens.clear();
-    size_t i = 0, n = line.size();
-    while (i < n) {
+    size_t i = 0;
+    while (i < line.size()) {
         if (IsBlank(line[i])) {
             ++i;
             continue;
         }
         Token token;
-        if (line[i] == '"') {
-            token.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                unsigned char c = static_cast<unsigned char>(line[i]);
-                if (IsGbkLeadByte(c)) {
-                    if (i + 1 >= n) {
-                        why = "broken character in text";
-                        return false;
-                    }
-                    token.value += line[i];
-                    token.value += line[i + 1];
-                    i += 2;
-                } else if (c == '"') {
-                    ++i;
-                    closed = true;
-                    break;
-                } else if (c == '\\') {
-                    if (i + 1 >= n) break;
-                    char e = line[i + 1];
-                    i += 2;
-                    switch (e) {
-                    case '\\': token.value += '\\'; break;
-                    case '"': token.value += '"'; break;
-                    case 'r': token.value += '\r'; break;
-                    case 'n': token.value += '\n'; break;
-                    case 't': token.value += '\t'; break;
-                    case 'x': {
-                        auto hex = [](char h) -> int {
-                            if (h >= '0' && h <= '9') return h - '0';
-                            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-                            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-                            return -1;
-                        };
-                        int hi = i < n ? hex(line[i]) : -1;
-                        int lo = i + 1 < n ? hex(line[i + 1]) : -1;
-                        if (hi < 0 || lo < 0) {
-                            why = "bad \\x escape";
-                            return false;
-                        }
-                        token.value += static_cast<char>(hi * 16 + lo);
-                        i += 2;
-                        break;
-                    }
-                    default:
-                        why = "unknown escape";
-                        return false;
-                    }
-                } else if (c < 0x20 && c != '\t') {
-                    why = "control character in text";
-                    return false;
-                } else {
-                    token.value += line[i];
-                    ++i;
-                }
-            }
-            if (!closed) {
-                why = "unterminated text";
-                return false;
-            }
-            if (i < n && !IsBlank(line[i])) {
-                why = "text not followed by a blank";
-                return false;
-            }
-        } else {
-            while (i < n && !IsBlank(line[i])) {
-                unsigned char c = static_cast<unsigned char>(line[i]);
-                if (c == '"' || (c < 0x20)) {
-                    why = "stray character";
-                    return false;
-                }
-                if (IsGbkLeadByte(c) && i + 1 < n) {
-                    token.value += line[i];
-                    ++i;
-                }
-                token.value += line[i];
-                ++i;
-            }
-        }
+        const bool read = line[i] == '"' ? ReadQuoted(line, i, token, why) : ReadBare(line, i, token, why);
+        if (!read) return false;
         tokens.push_back(std::move(token));
     }
     return true;
@@ -370,7 +235,7 @@ bool ParseValue(const std::vector<Token>& t, size_t at, SettingType type, Settin
     return false;
 }
 
-SettingValue DefaultValue(const DefaultedSetting& setting)
+SettingValue DefaultValue(const SettingSchema& setting)
 {
     SettingValue value;
     value.type = setting.type;
@@ -384,40 +249,10 @@ SettingValue DefaultValue(const DefaultedSetting& setting)
     return value;
 }
 
-const ClassTable* FindTable(ControlClass kind)
-{
-    for (const ClassTable& table : Classes())
-        if (table.kind == kind) return &table;
-    return nullptr;
-}
-
-std::vector<ClassSchema> BuildSchemas()
-{
-    std::vector<ClassSchema> schemas;
-    for (const ClassTable& table : Classes()) {
-        ClassSchema schema;
-        schema.kind = table.kind;
-        schema.name = table.name;
-        for (const DefaultedSetting& s : table.settings) schema.settings.push_back({s.number, s.type, s.name});
-        schema.events = table.events;
-        schema.container = table.container;
-        schema.visibleSetting = table.visibleSetting;
-        schemas.push_back(schema);
-    }
-    return schemas;
-}
-
-const std::vector<ClassSchema>& Schemas()
-{
-    static const std::vector<ClassSchema> schemas = BuildSchemas();
-    return schemas;
-}
-
 void FillDefaults(ControlRecord& record)
 {
-    const ClassTable* table = FindTable(record.kind);
     record.settings.clear();
-    for (const DefaultedSetting& s : table->settings) record.settings.push_back(DefaultValue(s));
+    for (const SettingSchema& s : SchemaOf(record.kind).settings) record.settings.push_back(DefaultValue(s));
 }
 
 const char kMagic[] = "QUELLORIN WINDOW DEFINITION";
@@ -612,15 +447,15 @@ bool Parser::SettingLine(const std::vector<Token>& t, std::string& why)
     lastSetting_ = number;
     SettingValue value;
     switch (number) {
-    case 4:
+    case CommonProperty::Tag:
         if (!ParseValue(t, 1, S::Text, value, why)) return false;
         current_->tag = value.text;
         return true;
-    case 6:
+    case CommonProperty::Disabled:
         if (!ParseValue(t, 1, S::Boolean, value, why)) return false;
         current_->disabled = value.number != 0;
         return true;
-    case 7:
+    case CommonProperty::MousePointer:
         if (!ParseValue(t, 1, S::Integer, value, why)) return false;
         current_->mousePointer = value.number;
         return true;
@@ -666,37 +501,16 @@ bool Parser::EventLine(const std::vector<Token>& t, std::string& why)
 
 }  // namespace
 
-const ClassSchema* FindClassSchema(const Text& className)
-{
-    for (const ClassSchema& schema : Schemas())
-        if (className == schema.name) return &schema;
-    return nullptr;
-}
-
-const ClassSchema& SchemaOf(ControlClass kind)
-{
-    for (const ClassSchema& schema : Schemas())
-        if (schema.kind == kind) return schema;
-    return Schemas().front();
-}
-
-const SettingSchema* FindSettingSchema(const ClassSchema& schema, int number)
-{
-    for (const SettingSchema& setting : schema.settings)
-        if (setting.number == number) return &setting;
-    return nullptr;
-}
-
 const SettingValue* ControlRecord::Setting(int number) const
 {
-    if (number < 8 || static_cast<size_t>(number - 8) >= settings.size()) return nullptr;
-    return &settings[static_cast<size_t>(number - 8)];
+    if (number < CommonProperty::FirstOwn || OwnSettingIndex(number) >= settings.size()) return nullptr;
+    return &settings[OwnSettingIndex(number)];
 }
 
 SettingValue* ControlRecord::Setting(int number)
 {
-    if (number < 8 || static_cast<size_t>(number - 8) >= settings.size()) return nullptr;
-    return &settings[static_cast<size_t>(number - 8)];
+    if (number < CommonProperty::FirstOwn || OwnSettingIndex(number) >= settings.size()) return nullptr;
+    return &settings[OwnSettingIndex(number)];
 }
 
 const ControlRecord* WindowDefinition::Find(const Text& name) const

@@ -1,11 +1,10 @@
-// The handlers that the window definition binds, by name.
+// The program's handlers by the names the window definition binds: the wizard's and the program's own.
 #include "app/program.h"
-#include "platform/kit.h"
 #include "install/progress.h"
 #include "wizard/steps.h"
 #include "wizard/window.h"
 
-const HandlerBinding kInstallerHandlers[] = {
+const HandlerBinding kProgramHandlers[] = {
     {"OnWindowCreated", [](int32_t) { OnWindowCreated(); }},
     {"OnCloseClicked", [](int32_t) { OnCloseClicked(); }},
     {"OnMinimizeClicked", [](int32_t) { OnMinimizeClicked(); }},

@@ -1,7 +1,6 @@
 #pragma once
-// Inside the control kit: the live window and its controls, shared by kit.cpp (definition, properties,
-// events), kit_window.cpp (the window procedure, input, native edit boxes, placement) and kit_paint.cpp
-// (materials, fonts, text, the back buffer). Only platform/kit*.cpp and the kit's tests include this.
+// Inside the control kit: the live window and its controls, shared by the kit's own files. Only
+// platform/kit/*.cpp include this; tests reach the kit through kit.h and kit_test_hooks.h.
 #include <windows.h>
 
 #include <map>
@@ -10,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/window_definition.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/window_definition.h"
 
 namespace Gdiplus {
 class Bitmap;
@@ -36,7 +35,7 @@ struct Control {
     Text tag;
     bool disabled = false;
     int32_t mousePointer = 0;
-    std::vector<SettingValue> settings;  // own settings, index = number - 8
+    std::vector<SettingValue> settings;  // own settings, at OwnSettingIndex(number)
 
     // Native edit box (EditboxEx only).
     HWND edit = nullptr;
@@ -61,7 +60,7 @@ struct Control {
 struct WindowInstance {
     HWND hwnd = nullptr;
     const ControlRecord* record = nullptr;  // the window's record
-    std::vector<SettingValue> settings;     // the window's own settings (18: placement)
+    std::vector<SettingValue> settings;     // the window's own settings (WindowProperty)
     std::vector<std::unique_ptr<Control>> controls;  // definition order
     std::vector<Control*> roots;                     // controls lying directly on the window
 
@@ -77,6 +76,7 @@ struct WindowInstance {
     Control* hover = nullptr;
     Control* pressed = nullptr;
     bool tracking = false;  // TrackMouseEvent is on
+    bool forwardingWheel = false;  // a wheel message is on its way to an edit box, which may hand it back
     bool coversScreen = false;  // placement 3 applied by moving and sizing
     RECT normalRect = {0, 0, 0, 0};
 
@@ -95,27 +95,49 @@ struct KitState {
 
 KitState& State();
 
-// ---- kit.cpp -------------------------------------------------------------------------------------------
+// ---- kit.cpp: the live window and its controls -------------------------------------------------------------
+// The window while it exists on the screen, or nullptr (none made yet, or destroyed).
+WindowInstance* LiveWindow();
+WindowInstance* InstanceOf(HWND hwnd);
 bool IsShown(const Control* control);  // its own visibility and that of every frame above it
 RECT ControlRect(const Control* control);  // in client pixels
 bool TakesMouse(const Control* control);
 EventHandler HandlerOf(const Text& control, int event);
+bool HasPosition(const Control& control);  // a bar or a slider
+void ClampPosition(Control& control);      // its position into its range
 
-// ---- kit_window.cpp ------------------------------------------------------------------------------------
+// ---- window_proc.cpp: the window, its messages and mouse input ------------------------------------------------
 bool RegisterWindowClass();
 void UnregisterWindowClass();
 HWND CreateInstanceWindow(WindowInstance& instance, const RECT& place);
+// The control under a client point that takes the mouse (topmost first), or nullptr.
+Control* HitTest(WindowInstance& instance, POINT point);
+
+// ---- placement.cpp -------------------------------------------------------------------------------------------
+void ApplyPlacement(WindowInstance& instance, int32_t state);
+void CentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
+
+// ---- edit_box.cpp: native edit boxes and their scroll strips ----------------------------------------------------
 bool CreateNativeEdit(WindowInstance& instance, Control& control);
 void LayoutNativeEdit(WindowInstance& instance, Control& control);
 void SyncNativeVisibility(WindowInstance& instance);
-void ApplyPlacement(WindowInstance& instance, int32_t state);
-void CentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
-void ReleaseInstanceResources(WindowInstance& instance);
-// The control under a client point that takes the mouse (topmost first), or nullptr.
-Control* HitTest(WindowInstance& instance, POINT point);
-RECT ScrollStripRect(const Control* edit);  // client pixels; empty when the box has no strip
+Control* EditControlOf(WindowInstance& instance, HWND edit);
+// Redraws an edit box whose content moved: scrolling moves pixels, background included.
+void EditScrolled(HWND edit);
+// The scroll strip of a multi-line box with a vertical scroll bar, in client pixels: the track along the
+// box's right edge and the thumb placed from the edit's first visible line. Drawing and the mouse both use
+// it, so what is drawn is what can be grabbed.
+struct ScrollStrip {
+    RECT track = {0, 0, 0, 0};  // empty when the box has no strip
+    RECT thumb = {0, 0, 0, 0};  // set when scrollable
+    int lines = 0, visible = 0, first = 0;
+    bool scrollable = false;  // more lines than the box shows
+};
+ScrollStrip ScrollStripOf(const Control* edit);
+// Scrolls the box so the thumb follows the pointer's height, kept where it was grabbed.
+void DragStripTo(Control* edit, int y);
 
-// ---- kit_paint.cpp -------------------------------------------------------------------------------------
+// ---- drawing: back_buffer.cpp, paint_text.cpp, paint_pictures.cpp, materials.cpp ---------------------------
 bool StartGraphics();
 void StopGraphics();
 void Invalidate(WindowInstance& instance, const RECT& rect);
@@ -125,23 +147,11 @@ bool EnsureBackBuffer(WindowInstance& instance);
 void RenderDirty(WindowInstance& instance);  // brings the back buffer up to date
 void PaintWindow(WindowInstance& instance, HDC dc, const RECT& area);
 HBRUSH EditBackgroundBrush(WindowInstance& instance, Control& edit);
-bool SetSkinPicture(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
 void DropTextCache(Control& control);
-bool IsKnownMaterial(ControlClass kind, const Text& material);
+void ReleaseInstanceResources(WindowInstance& instance);
+bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size);
 HFONT CreateEditFont(const FontSpec& spec);
 std::wstring ResolvedFaceName(const Text& face);
+bool IsKnownMaterial(ControlClass kind, const Text& material);
 
 }  // namespace kit
-
-// ---- for the kit's own tests ----------------------------------------------------------------------------
-// Reads a definition from bytes and binds its events to the given table (ended by {nullptr, nullptr}).
-bool KitLoadDefinitionFrom(const unsigned char* bytes, size_t size, const HandlerBinding* handlers);
-const WindowDefinition* KitDefinition();
-HWND KitWindowHandle();
-// Whether the control is shown now: its own visibility and that of its frames, in a live window.
-bool KitControlShown(const Text& name);
-// The control's rectangle in client pixels of the live window; false when there is no such control.
-bool KitControlRect(const Text& name, RECT& rect);
-HWND KitNativeEdit(const Text& name);
-// Where placement state 1 puts a window of the given size on a screen of the given size.
-void KitCentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
