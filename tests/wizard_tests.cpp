@@ -1,0 +1,177 @@
+// The wizard's steps inside the real installer window, run by the real handlers and driven by real clicks:
+// this program is the installer's UI thread, so it can read the controls' states and watch every progress
+// value as the UI thread receives it.
+#include <doctest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "install/extract.h"
+#include "install/progress.h"
+#include "payload/payload.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/kit_test_hooks.h"
+#include "platform/runtime.h"
+#include "tests/support.h"
+#include "wizard/steps.h"
+#include "wizard/window.h"
+
+using testsupport::NewScratchFolder;
+using testsupport::ReadFileBytes;
+using testsupport::WinPath;
+
+namespace {
+
+// What the UI thread saw of the extraction: every progress value in the order handled, and how many had
+// arrived when "-" was handled and when the window was painted.
+std::vector<int32_t> g_values;
+std::vector<size_t> g_valuesAtMinimise;
+std::vector<size_t> g_valuesAtPaint;
+std::vector<DWORD> g_progressThreads;
+
+void RecordProgress(int32_t value)
+{
+    g_values.push_back(value);
+    g_progressThreads.push_back(GetCurrentThreadId());
+    OnArchiveProgress(value);
+}
+
+void RecordMinimise(int32_t)
+{
+    g_valuesAtMinimise.push_back(g_values.size());
+    OnMinimizeClicked();
+}
+
+// The installer's own handlers for the steps; the progress and "-" are watched on their way.
+const HandlerBinding kHandlers[] = {
+    {"OnWindowCreated", [](int32_t) { OnWindowCreated(); }},
+    {"OnInstallClicked", [](int32_t) { OnInstallClicked(); }},
+    {"OnBrowseClicked", [](int32_t) { OnBrowseClicked(); }},
+    {"OnNextClicked", [](int32_t) { OnNextClicked(); }},
+    {"OnArchiveProgress", RecordProgress},
+    {"OnMinimizeClicked", RecordMinimise},
+    {nullptr, nullptr},
+};
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_PAINT) g_valuesAtPaint.push_back(g_values.size());
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+template <typename Condition>
+bool PumpUntil(Condition condition, DWORD limit = 30000)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > limit) return false;
+        Pump();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// Real clicks on a control's centre, sent all at once: the window handles them in order.
+void Click(const char* control, int times = 1)
+{
+    RECT r;
+    REQUIRE(KitControlRect(control, r));
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(KitWindowHandle(), &p);
+    SetCursorPos(p.x, p.y);
+    std::vector<INPUT> input(1 + 2 * static_cast<size_t>(times));
+    for (INPUT& i : input) i.type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE;
+    for (int k = 0; k < times; ++k) {
+        input[1 + 2 * k].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[2 + 2 * k].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+int32_t Number(const char* control, int property)
+{
+    return ReadControlProperty(control, property).number;
+}
+
+// The values of an extraction of n entries as the UI thread receives them: one per entry, then 100.
+std::vector<int32_t> ValuesOfCompleteExtraction(uint32_t n)
+{
+    std::vector<int32_t> values;
+    for (uint32_t i = 0; i <= n; ++i) values.push_back(ProgressPercent(i, n));
+    return values;
+}
+
+}  // namespace
+
+TEST_CASE("from the welcome step to the end of the extraction by real clicks, with the window live throughout")
+{
+    // The temporary folder of this run, where the archive is staged.
+    const std::wstring temp = NewScratchFolder(L"wizard-temp");
+    SetEnvironmentVariableW(L"TMP", temp.c_str());
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    const std::wstring target = NewScratchFolder(L"wizard-target") + L"\\安装";
+
+    InitialiseRuntime(WindowDefinitionBlock(), kHandlers);
+    LoadStartWindow("窗口");
+    HWND window = KitWindowHandle();
+    REQUIRE(window);
+    SetForegroundWindow(window);
+    REQUIRE(SetWindowSubclass(window, CountPaints, 1, 0));
+    PumpUntil([] { return false; }, 300);
+
+    // Welcome: "安装盒子" stages the archive and brings up the directory step with its indicator at 333.
+    CHECK(Number("滑块条EX1", SliderbarExProperty::Position) == 1);
+    Click("按钮_安装");
+    REQUIRE(PumpUntil([] { return KitControlShown("外形框EX1"); }));
+    CHECK(ReadFileBytes(temp + L"\\Vantrel.zip") == ReadFileBytes(WinPath(QUELLORIN_ARCHIVE_FILE)));
+    CHECK(Number("滑块条EX1", SliderbarExProperty::Position) == 333);
+    CHECK_FALSE(KitControlShown("标签EX5"));
+    CHECK_FALSE(KitControlShown("按钮_安装"));
+    CHECK_FALSE(KitControlShown("外形框EX2"));
+    CHECK(ReadControlProperty("编辑框EX1", EditboxExProperty::Text).text == "D:\\Program Files");
+
+    // Directory: a double click on "下一步" shows the install step at 666 and starts one worker.
+    WriteControlProperty("编辑框EX1", EditboxExProperty::Text, FromWide(target));
+    CHECK(Number("滑块条EX2", SliderbarExProperty::Position) == 1);
+    Click("按钮_下一步", 2);
+    REQUIRE(PumpUntil([] { return KitControlShown("外形框EX2"); }));
+    CHECK(Number("滑块条EX2", SliderbarExProperty::Position) == 666);
+    CHECK_FALSE(KitControlShown("外形框EX1"));
+
+    // While the worker runs, the window paints, and "-" is answered.
+    auto paintedDuringExtraction = [] {
+        for (size_t at : g_valuesAtPaint)
+            if (at > 0 && (g_values.empty() || g_values.back() != 100 || at < g_values.size())) return true;
+        return false;
+    };
+    CHECK(PumpUntil(paintedDuringExtraction, 60000));
+    Click("超级按钮_功能2");
+    REQUIRE(PumpUntil([] { return !g_values.empty() && g_values.back() == 100; }, 60000));
+    PumpUntil([] { return false; }, 1000);  // a second worker would go on raising values meanwhile
+
+    // One worker: one value per entry of the built-in archive and one closing 100, each on the UI thread.
+    CHECK(g_values == ValuesOfCompleteExtraction(107));
+    CHECK(g_progressThreads == std::vector<DWORD>(g_values.size(), GetCurrentThreadId()));
+    CHECK(Number("进度条EX1", ProgressbarExProperty::Position) == 100);
+    CHECK(testsupport::FileExists(target + L"\\QuellorinII\\Vantrel2.exe"));
+
+    REQUIRE(g_valuesAtMinimise.size() == 1);
+    MESSAGE("\"-\" was handled after " << g_valuesAtMinimise[0] << " of 108 values");
+    CHECK(g_valuesAtMinimise[0] < g_values.size());
+    CHECK(IsIconic(window));
+    ShowWindow(window, SW_RESTORE);
+}
