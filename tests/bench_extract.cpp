@@ -1,11 +1,15 @@
-// Extraction speed: ZipExtract against minizip's own miniunz on the built-in archive, in the same Wine.
+// Extraction speed: ZipExtract against minizip's own miniunz on the built-in archive, in the same Wine, and
+// the whole install step as the installer window runs it.
 //
 //   bench_extract.exe [rounds]      (tools/bench.sh builds and runs it)
 //
 // Each round extracts the archive into fresh folders three ways, interleaved: ZipExtract in this process,
 // ZipExtract in a child process (this program with --child), and miniunz in a child process. Child times
-// include starting the process, so the two children compare like with like. Prints medians, MB/s of
-// unpacked data and the ratio ours / miniunz.
+// include starting the process, so the two children compare like with like. Then, in the installer's own
+// window with its own handlers: a plain write of the archive's bytes, the staging ("安装盒子"), and the worker
+// phase ("下一步" until the closing 100 has been handled on the UI thread, every value handed over and handled
+// on its way). Prints medians, MB/s of unpacked data, the ratio ours / miniunz, and the install step against
+// its goals: staging at most 1.2 x the plain write, the whole step at most 1.05 x ZipExtract plus staging.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -16,7 +20,14 @@
 #include <vector>
 
 #include "install/extract.h"
+#include "install/progress.h"
+#include "payload/payload.h"
+#include "platform/files.h"
+#include "platform/kit/kit.h"
+#include "platform/runtime.h"
 #include "tests/support.h"
+#include "wizard/steps.h"
+#include "wizard/window.h"
 
 namespace {
 
@@ -78,6 +89,65 @@ uint64_t UnpackedBytes(const std::wstring& folder)
     return total;
 }
 
+// ---- the install step in the installer's window --------------------------------------------------------
+
+double g_closingHandled = 0;  // when the UI thread had handled the closing 100
+
+const HandlerBinding kStepHandlers[] = {
+    {"OnWindowCreated", [](int32_t) { OnWindowCreated(); }},
+    {"OnArchiveProgress",
+     [](int32_t value) {
+         OnArchiveProgress(value);
+         if (value == 100) g_closingHandled = testsupport::SecondsNow();
+     }},
+    {nullptr, nullptr},
+};
+
+void PumpUntilClosingHandled()
+{
+    MSG message;
+    while (g_closingHandled == 0) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (g_closingHandled == 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+struct StepTimes {
+    double plainWrite, staging, worker;
+};
+
+// One round of the install step: the temporary folder and the install directory are fresh scratch folders.
+StepTimes MeasureInstallStep()
+{
+    const std::wstring temp = testsupport::NewScratchFolder(L"bench-step-temp");
+    const std::wstring target = testsupport::NewScratchFolder(L"bench-step") + L"\\target";
+    SetEnvironmentVariableW(L"TMP", temp.c_str());
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    StepTimes times{};
+
+    double start = testsupport::SecondsNow();
+    WriteBytesToFile(FromWide(temp + L"\\plain.zip"), BuiltinArchive());
+    times.plainWrite = testsupport::SecondsNow() - start;
+
+    start = testsupport::SecondsNow();
+    OnInstallClicked();
+    times.staging = testsupport::SecondsNow() - start;
+
+    WriteControlProperty("编辑框EX1", EditboxExProperty::Text, FromWide(target));
+    g_closingHandled = 0;
+    start = testsupport::SecondsNow();
+    OnNextClicked();
+    PumpUntilClosingHandled();
+    times.worker = g_closingHandled - start;
+
+    testsupport::RemoveTree(temp);
+    testsupport::RemoveTree(target);
+    return times;
+}
+
 }  // namespace
 
 int main()
@@ -135,5 +205,31 @@ int main()
     std::printf("ZipExtract child      : %7.0f ms  %6.1f MB/s\n", b * 1000, mb / b);
     std::printf("miniunz child         : %7.0f ms  %6.1f MB/s\n", c * 1000, mb / c);
     std::printf("ratio ours / miniunz  : %.3f (children), %.3f (in process against miniunz)\n", b / c, a / c);
+
+    // The install step as the window runs it, against ZipExtract alone in this process.
+    InitialiseRuntime(WindowDefinitionBlock(), kStepHandlers);
+    LoadStartWindow("窗口");
+    std::vector<double> plain, staging, worker, alone;
+    for (int round = 0; round < rounds; ++round) {
+        const StepTimes step = MeasureInstallStep();
+        plain.push_back(step.plainWrite);
+        staging.push_back(step.staging);
+        worker.push_back(step.worker);
+        std::wstring folder = testsupport::NewScratchFolder(L"bench-alone");
+        double start = testsupport::SecondsNow();
+        ZipExtract(zip, FromWide(archive), FromWide(folder + L"\\target"));
+        alone.push_back(testsupport::SecondsNow() - start);
+        testsupport::RemoveTree(folder);
+        std::printf("round %d: plain write %.1f ms, staging %.1f ms, worker phase %.0f ms, ZipExtract alone %.0f ms\n",
+                    round + 1, step.plainWrite * 1000, step.staging * 1000, step.worker * 1000, alone.back() * 1000);
+    }
+    const double w = Median(plain), st = Median(staging), wk = Median(worker), al = Median(alone);
+    std::printf("install step (medians of %d rounds):\n", rounds);
+    std::printf("  staging               : %7.1f ms   %.3f x the plain write of %.1f ms (goal at most 1.2)\n",
+                st * 1000, st / w, w * 1000);
+    std::printf("  worker phase          : %7.0f ms   %.3f x ZipExtract alone of %.0f ms\n", wk * 1000, wk / al,
+                al * 1000);
+    std::printf("  whole step            : %7.0f ms   goal at most 1.05 x ZipExtract + staging = %.0f ms: %s\n",
+                (st + wk) * 1000, (1.05 * al + st) * 1000, st + wk <= 1.05 * al + st ? "met" : "missed");
     return 0;
 }

@@ -57,11 +57,14 @@ void PaintProgress(PaintContext& c, Control& control, const RECT& r)
         RectF filled(box.X, box.Y, width, box.Height);
         LinearGradientBrush fill(PointF(box.X, 0), PointF(box.X + box.Width, 0), Color(235, 0, 200, 255),
                                  Color(235, 0, 128, 254));
+        // Limited to the filled part on top of the repaint's own clip, which comes back afterwards.
+        Region repaint;
+        c.g.GetClip(&repaint);
         c.g.SetClip(filled, CombineModeIntersect);
         FillRound(c.g, fill, box, 5);
         SolidBrush shine(Color(40, 255, 255, 255));
         c.g.FillRectangle(&shine, RectF(box.X, box.Y, width, box.Height / 2));
-        c.g.ResetClip();
+        c.g.SetClip(&repaint);
     }
     StrokeRound(c.g, Color(40, 255, 255, 255), box, 5);
 }

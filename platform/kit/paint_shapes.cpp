@@ -32,8 +32,37 @@ void AddRoundRect(GraphicsPath& path, RectF r, REAL radius)
     path.CloseFigure();
 }
 
+namespace {
+
+bool Holds(const RectF& outer, const RectF& inner)
+{
+    return inner.X >= outer.X && inner.Y >= outer.Y && inner.GetRight() <= outer.GetRight() &&
+           inner.GetBottom() <= outer.GetBottom();
+}
+
+// The clip's bounds, when the clip is limited (a repaint of part of the face).
+bool LimitedClip(Graphics& g, RectF& clip)
+{
+    return !g.IsClipEmpty() && g.GetClipBounds(&clip) == Ok && clip.Width < 1e6f && clip.Height < 1e6f;
+}
+
+}  // namespace
+
 void FillRound(Graphics& g, const Brush& brush, RectF r, REAL radius)
 {
+    // Where the clip lets through only the straight part of the box, between its rounded corners, the box's
+    // pixels there are those of a plain rectangle, which costs a fraction of rasterising the whole outline.
+    radius = std::min(radius, std::min(r.Width, r.Height) / 2);
+    RectF clip;
+    if (LimitedClip(g, clip)) {
+        const RectF across(r.X, r.Y + radius, r.Width, r.Height - 2 * radius);
+        const RectF down(r.X + radius, r.Y, r.Width - 2 * radius, r.Height);
+        if (Holds(across, clip) || Holds(down, clip)) {
+            RectF visible;
+            if (RectF::Intersect(visible, r, clip)) g.FillRectangle(&brush, visible);
+            return;
+        }
+    }
     GraphicsPath path;
     AddRoundRect(path, r, radius);
     g.FillPath(&brush, &path);
@@ -42,6 +71,10 @@ void FillRound(Graphics& g, const Brush& brush, RectF r, REAL radius)
 void StrokeRound(Graphics& g, const Color& colour, RectF r, REAL radius, REAL width)
 {
     if (colour.GetA() == 0) return;
+    // A clip that lies wholly inside the outline lets none of it through.
+    RectF clip;
+    const RectF inside(r.X + width, r.Y + width, r.Width - 2 * width, r.Height - 2 * width);
+    if (LimitedClip(g, clip) && Holds(inside, clip)) return;
     Pen pen(colour, width);
     GraphicsPath path;
     RectF inner(r.X + width / 2, r.Y + width / 2, r.Width - width, r.Height - width);
