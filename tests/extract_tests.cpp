@@ -31,6 +31,8 @@ enum class Fault {
     LocalNameLength,  // local header's name length differs
     LocalCrc,         // local header's CRC-32 differs
     LocalSize,        // local header's unpacked size differs
+    LocalPackedMarker,  // local header gives 0xFFFFFFFF as the packed size (a large-archive marker)
+    LocalSizeMarker,    // local header gives 0xFFFFFFFF as the unpacked size
     BothCrc,          // both headers carry a CRC-32 that does not match the data
     BadData,          // deflated data that cannot be inflated
 };
@@ -118,8 +120,10 @@ std::string MakeZip(const std::vector<Entry>& entries, int declaredCount = -1)
         Put16(locals, e.time);
         Put16(locals, e.date);
         Put32(locals, e.fault == Fault::LocalCrc ? crc ^ 1 : crc);
-        Put32(locals, static_cast<uint32_t>(packed.size()));
-        Put32(locals, static_cast<uint32_t>(e.data.size()) + (e.fault == Fault::LocalSize ? 1 : 0));
+        Put32(locals, e.fault == Fault::LocalPackedMarker ? 0xFFFFFFFFu : static_cast<uint32_t>(packed.size()));
+        Put32(locals, e.fault == Fault::LocalSizeMarker
+                          ? 0xFFFFFFFFu
+                          : static_cast<uint32_t>(e.data.size()) + (e.fault == Fault::LocalSize ? 1 : 0));
         Put16(locals, static_cast<uint32_t>(e.name.size()) + (e.fault == Fault::LocalNameLength ? 1 : 0));
         Put16(locals, 0);
         locals += e.name + packed;
@@ -663,6 +667,10 @@ TEST_CASE("counting stops before an entry that cannot be read or uses another me
         {"local CRC-32", archive(Faulty(File("top/b.txt"), Fault::LocalCrc)), -1, 2},
         {"local size", archive(Faulty(File("top/b.txt"), Fault::LocalSize)), -1, 2},
         {"local size after data", archive(Faulty(File("top/b.txt"), Fault::LocalSize, 0x0008)), -1, 4},
+        {"local packed size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker)), -1, 2},
+        {"local unpacked size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalSizeMarker)), -1, 2},
+        {"local packed size 0xFFFFFFFF after data",
+         archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker, 0x0008)), -1, 4},
         {"end record counts more entries", archive(File("top/b.txt")), 6, 4},
     };
     const char* const paths[] = {"top", "top\\a.txt", "top\\b.txt", "top\\z.txt"};
