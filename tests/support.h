@@ -16,6 +16,8 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // Deletes a folder with everything below it (read-only files included).
 void RemoveTree(const std::wstring& path);
+// UTF-8 for messages of failing checks (a wide string or a captured pointer prints as an address or "{?}").
+std::string Utf8(const std::wstring& text);
 // A monotonic clock in seconds (the performance counter).
 double SecondsNow();
 
