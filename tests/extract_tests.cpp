@@ -555,6 +555,9 @@ TEST_CASE("files already present are replaced whatever their attributes; other f
     for (const auto& p : present) {
         std::wstring path = top + L"\\" + p.name;
         REQUIRE(WriteFileBytes(path, "an older and longer content", 27));
+        // Hidden and system first: Wine keeps them in an extended attribute of the Unix file, which a user other
+        // than root can no longer write once the file is read-only.
+        REQUIRE(SetFileAttributesW(path.c_str(), p.attributes & ~FILE_ATTRIBUTE_READONLY));
         REQUIRE(SetFileAttributesW(path.c_str(), p.attributes));
         REQUIRE((Attributes(path) & p.attributes) == p.attributes);
     }
