@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/doctest_strings.h"
 #include "tests/process_tools.h"
 #include "tests/support.h"
 
