@@ -6,11 +6,14 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/doctest_strings.h"
 #include "tests/process_tools.h"
 #include "tests/support.h"
 
@@ -39,46 +42,23 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// The installer's window: its visible top-level window of 571 x 375.
-HWND WaitForInstallerWindow(const Child& child)
-{
-    return processtools::WaitForWindow(child, kWait, [](HWND window) {
-        RECT r;
-        return GetWindowRect(window, &r) && r.right - r.left == kWidth && r.bottom - r.top == kHeight;
-    });
-}
-
-// Starts the installer from a scratch working folder (not its own) and waits for its window.
-HWND StartInstaller(Child& child, const std::wstring& exe = kInstallerExe)
-{
-    REQUIRE(child.Start(exe, L"", NewScratchFolder(L"e2e-cwd")));
-    HWND window = WaitForInstallerWindow(child);
-    REQUIRE(window);
-    return window;
-}
-
-// A left click with real input at a point given in window pixels.
-void ClickAt(HWND window, int x, int y)
+bool IsInstallerWindow(HWND window)
 {
     RECT r;
-    GetWindowRect(window, &r);
-    const POINT target{r.left + x, r.top + y};
-    SetCursorPos(target.x, target.y);
-    Sleep(50);
-    INPUT input[3] = {};
-    for (INPUT& i : input) i.type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE;  // zero move: the control sees the pointer first
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input[0], sizeof(INPUT));
-    Sleep(50);
-    SendInput(1, &input[1], sizeof(INPUT));
-    Sleep(50);
-    SendInput(1, &input[2], sizeof(INPUT));
-    POINT now;
-    GetCursorPos(&now);
-    CHECK(now.x == target.x);
-    CHECK(now.y == target.y);
+    return GetWindowRect(window, &r) && r.right - r.left == kWidth && r.bottom - r.top == kHeight;
+}
+
+// Starts the installer from a scratch working folder (not its own) and waits for its window: its visible
+// top-level window of 571 x 375. An error box instead ends the wait at once; the failure quotes it.
+HWND StartInstaller(Child& child, const std::wstring& exe = kInstallerExe)
+{
+    REQUIRE_MESSAGE(child.Start(exe, L"", NewScratchFolder(L"e2e-cwd")),
+                    "CreateProcess failed with error " << child.StartError());
+    std::wstring box;
+    HWND window = processtools::WaitForWindowUnlessErrorBox(child, kWait, IsInstallerWindow, box);
+    INFO("error box: " << testsupport::Utf8(box));
+    REQUIRE(window);
+    return window;
 }
 
 template <typename Condition>
@@ -87,9 +67,53 @@ bool WaitUntil(DWORD milliseconds, Condition condition)
     const DWORD start = GetTickCount();
     while (!condition()) {
         if (GetTickCount() - start > milliseconds) return false;
-        Sleep(50);
+        Sleep(20);
     }
     return true;
+}
+
+// The window is shown and back at its centred place (not minimised, not moving).
+bool InPlace(HWND window)
+{
+    RECT r;
+    return IsWindowVisible(window) && !IsIconic(window) && GetWindowRect(window, &r) && SameRect(r, CentredRect());
+}
+
+// The window's thread has taken everything queued for it before now: a message sent to the window is served
+// only when its thread looks for messages, and the second round trip starts after the first one's look has
+// taken the input queued meanwhile. False when the thread does not answer within the time (or the window is
+// gone).
+bool InputTaken(HWND window)
+{
+    for (int round = 0; round < 2; ++round) {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &answer)) return false;
+    }
+    return true;
+}
+
+// A left click with real input at a point given in window pixels; each step waits until the previous one has
+// arrived (the pointer where it was put, the window's thread past the input).
+void ClickAt(HWND window, int x, int y)
+{
+    RECT r;
+    REQUIRE(GetWindowRect(window, &r));
+    const POINT target{r.left + x, r.top + y};
+    SetCursorPos(target.x, target.y);
+    CHECK(WaitUntil(kWait, [&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == target.x && now.y == target.y;
+    }));
+    INPUT input[3] = {};
+    for (INPUT& i : input) i.type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE;  // zero move: the control sees the pointer first
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    CHECK(SendInput(1, &input[0], sizeof(INPUT)) == 1);
+    CHECK(InputTaken(window));
+    CHECK(SendInput(1, &input[1], sizeof(INPUT)) == 1);
+    CHECK(InputTaken(window));
+    CHECK(SendInput(1, &input[2], sizeof(INPUT)) == 1);  // the click may end the program: nothing to wait for
 }
 
 // ---- screenshots ----------------------------------------------------------------------------------------
@@ -98,6 +122,7 @@ struct Shot {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
     size_t DistinctColours() const { return std::set<uint32_t>(pixels.begin(), pixels.end()).size(); }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
 // Copies a rectangle of the screen as it is shown now; when a path is given, also saves it as PNG.
@@ -145,6 +170,60 @@ Shot TakeScreenshot(const RECT& area, const std::wstring& pngPath)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return shot;
+}
+
+uint32_t Channel(uint32_t pixel, int shift)
+{
+    return (pixel >> shift) & 0xFF;
+}
+
+std::string Hex(uint32_t pixel)
+{
+    char text[16];
+    snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(pixel));
+    return text;
+}
+
+// What the controls of the welcome step add to the skin, at places where the skin alone shows something else:
+// the skin is a landscape (sky above green hills) without cyan, without white below its clouds, and with a sky
+// that changes only from row to row.
+void CheckControlsDrawnOverSkin(const Shot& shot)
+{
+    // "安装盒子" (189..382, 288..343): the button's cyan material around its text, where the skin is grass.
+    const POINT onButton[] = {{195, 295}, {286, 292}, {230, 330}, {370, 335}, {350, 300}};
+    for (const POINT& p : onButton) {
+        const uint32_t pixel = shot.At(p.x, p.y);
+        CAPTURE(p.x);
+        CAPTURE(p.y);
+        CAPTURE(Hex(pixel));
+        CHECK(Channel(pixel, 16) < 40);                        // red
+        CHECK(Channel(pixel, 0) >= 190);                       // blue
+        CHECK(Channel(pixel, 0) > Channel(pixel, 8));          // more blue than green
+        CHECK(Channel(pixel, 8) > Channel(pixel, 16) + 100);   // far more green than red
+    }
+    // "-" (498..529) and "X" (531..562), rows 8..39: black at opacity 72 over the sky, so each channel is
+    // 183/255 of the sky just left of the "-" button on the same row.
+    const POINT onTitleButtons[] = {{502, 12}, {503, 24}, {502, 36}, {527, 36}, {534, 36}, {560, 36}};
+    for (const POINT& p : onTitleButtons) {
+        const uint32_t pixel = shot.At(p.x, p.y), sky = shot.At(494, p.y);
+        CAPTURE(p.x);
+        CAPTURE(p.y);
+        CAPTURE(Hex(pixel));
+        CAPTURE(Hex(sky));
+        for (int shift : {16, 8, 0}) {
+            CAPTURE(shift);
+            const int expected = static_cast<int>(Channel(sky, shift) * 183 / 255);
+            CHECK(std::abs(static_cast<int>(Channel(pixel, shift)) - expected) <= 4);
+        }
+    }
+    // "欢迎使用QuellorinII" (112..463, 152..191) in white: below the clouds the skin has no white pixel.
+    bool white = false;
+    for (int y = 165; y < 190 && !white; ++y)
+        for (int x = 112; x < 464 && !white; ++x) {
+            const uint32_t pixel = shot.At(x, y);
+            white = Channel(pixel, 16) >= 240 && Channel(pixel, 8) >= 240 && Channel(pixel, 0) >= 240;
+        }
+    CHECK(white);
 }
 
 // The installer with its window-definition block damaged: a copy whose definition no longer starts with its
@@ -200,6 +279,9 @@ TEST_CASE("the installer starts with its borderless window centred on the screen
     shot = TakeScreenshot(r, WinPath(QUELLORIN_BUILD_DIR "/welcome.png"));
     MESSAGE("welcome step: " << shot.DistinctColours() << " colours; saved as " QUELLORIN_BUILD_DIR "/welcome.png");
     CHECK(testsupport::FileExists(WinPath(QUELLORIN_BUILD_DIR "/welcome.png")));
+    REQUIRE(shot.width == kWidth);
+    REQUIRE(shot.height == kHeight);
+    CheckControlsDrawnOverSkin(shot);
     CHECK(child.Running());
 }
 
@@ -207,24 +289,25 @@ TEST_CASE("\"-\" minimises the window, and the desktop brings it back")
 {
     Child child;
     HWND window = StartInstaller(child);
-    Sleep(300);
-    ClickAt(window, 514, 24);  // "-": window pixels 498..530, 8..40
-    CHECK(WaitUntil(5000, [&] { return IsIconic(window) != 0; }));
-    CHECK(child.Running());
-
-    PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    CHECK(WaitUntil(5000, [&] { return !IsIconic(window) && IsWindowVisible(window); }));
-    RECT r;
-    GetWindowRect(window, &r);
-    CHECK(SameRect(r, CentredRect()));
-    CHECK(child.Running());
-
-    // Once more, restored with ShowWindow.
-    ClickAt(window, 500, 10);
-    CHECK(WaitUntil(5000, [&] { return IsIconic(window) != 0; }));
-    ShowWindow(window, SW_RESTORE);
-    CHECK(WaitUntil(5000, [&] { return !IsIconic(window) && IsWindowVisible(window); }));
-    CHECK(child.Running());
+    REQUIRE(WaitUntil(kWait, [&] { return InPlace(window); }));
+    struct Case {
+        const char* restore;
+        int x, y;  // on "-": window pixels 498..529, 8..39
+    };
+    const Case cases[] = {{"SC_RESTORE", 514, 24}, {"ShowWindow", 500, 10}};
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.restore));
+        ClickAt(window, c.x, c.y);
+        CHECK(WaitUntil(kWait, [&] { return IsIconic(window) != 0; }));
+        CHECK(child.Running());
+        if (std::string(c.restore) == "SC_RESTORE")
+            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+        else
+            ShowWindow(window, SW_RESTORE);
+        // Back in place before anything else: the next click goes by the window's rectangle.
+        CHECK(WaitUntil(kWait, [&] { return InPlace(window); }));
+        CHECK(child.Running());
+    }
 }
 
 TEST_CASE("\"X\" ends the installer at once with exit code 0")
@@ -238,7 +321,7 @@ TEST_CASE("\"X\" ends the installer at once with exit code 0")
         CAPTURE(c.y);
         Child child;
         HWND window = StartInstaller(child);
-        Sleep(300);
+        REQUIRE(WaitUntil(kWait, [&] { return InPlace(window); }));
         ClickAt(window, c.x, c.y);
         CHECK(child.WaitExitCode(kWait) == 0);
     }
@@ -253,7 +336,7 @@ TEST_CASE("a close request from the desktop ends the installer with exit code 0"
     };
     const Case cases[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE}};
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         Child child;
         HWND window = StartInstaller(child);
         PostMessageW(window, c.message, c.wParam, 0);
@@ -265,7 +348,8 @@ TEST_CASE("an installer whose window definition is damaged shows the error box a
 {
     const std::wstring damaged = MakeDamagedInstaller();
     Child child;
-    REQUIRE(child.Start(damaged, L"", NewScratchFolder(L"e2e-cwd")));
+    REQUIRE_MESSAGE(child.Start(damaged, L"", NewScratchFolder(L"e2e-cwd")),
+                    "CreateProcess failed with error " << child.StartError());
     HWND box = processtools::WaitForErrorBox(child, kWait);
     REQUIRE(box);
     CHECK(processtools::MessageBoxText(box) == L"运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");
