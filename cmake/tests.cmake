@@ -54,7 +54,8 @@ math(EXPR _bits "${CMAKE_SIZEOF_VOID_P} * 8")
 add_test(NAME extract_unprivileged
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run_unprivileged.sh ${_bits} ${CMAKE_BINARY_DIR}
                  $<TARGET_FILE:extract_tests> "-tc=files already present are replaced*")
-set_tests_properties(extract_unprivileged PROPERTIES ENVIRONMENT "QUELLORIN_BUILD=${CMAKE_BINARY_DIR}")
+set_tests_properties(extract_unprivileged PROPERTIES ENVIRONMENT "QUELLORIN_BUILD=${CMAKE_BINARY_DIR}"
+                     SKIP_RETURN_CODE 77)
 
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench_*.cpp)
 foreach(_src ${BENCH_SOURCES})

@@ -29,6 +29,12 @@ if [ "$(id -u)" -eq 0 ]; then
   mkdir -p "$dir"
   chown "$user:" "$dir"
   chmod 700 "$dir"
+  # A build folder below a folder closed to others (a home folder, say) cannot be reached by the user: the
+  # check is then skipped, and says why (CTest counts exit code 77 as skipped).
+  if ! setpriv --reuid="$user" --regid="$user" --init-groups test -x "$dir" -a -r "$1"; then
+    echo "run_unprivileged: $user cannot reach $build (a folder above it is closed to other users); skipped" >&2
+    exit 77
+  fi
   # Nothing of root's Wine set-up goes along: the user's prefix, HOME and server are its own.
   exec setpriv --reuid="$user" --regid="$user" --init-groups \
        env -u WINEPREFIX -u WINELOADER -u WINEARCH -u QUELLORIN_WINE -u QUELLORIN_HOME -u DISPLAY \
