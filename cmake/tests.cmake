@@ -49,6 +49,15 @@ foreach(_src ${TEST_SOURCES})
   set_tests_properties(${_test} PROPERTIES ENVIRONMENT "QUELLORIN_BUILD=${CMAKE_BINARY_DIR}")
 endforeach()
 
+# The replacement of read-only files once more as an unprivileged user: root overwrites them anyway, so in a
+# suite run as root only this entry sees whether the extraction clears the attributes first.
+math(EXPR _bits "${CMAKE_SIZEOF_VOID_P} * 8")
+add_test(NAME extract_unprivileged
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run_unprivileged.sh ${_bits} ${CMAKE_BINARY_DIR}
+                 $<TARGET_FILE:extract_tests> "-tc=files already present are replaced*")
+set_tests_properties(extract_unprivileged PROPERTIES ENVIRONMENT "QUELLORIN_BUILD=${CMAKE_BINARY_DIR}"
+                     SKIP_RETURN_CODE 77)
+
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench_*.cpp)
 foreach(_src ${BENCH_SOURCES})
   get_filename_component(_name ${_src} NAME_WE)

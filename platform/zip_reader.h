@@ -33,6 +33,7 @@ public:
     bool ReadEntryInfo(ZipEntryInfo& info);
     // Reads the current entry's local header and extra field and compares the header with the central one
     // (signature, method, name length; CRC-32 and sizes unless flag bit 3). `scratch` receives the extra field.
+    // No large-archive (ZIP64) form is accepted: a local size of 0xFFFFFFFF must equal the central size too.
     LocalHeaderCheck CheckLocalHeader(void* scratch, uint32_t scratchSize);
 
     // The current entry's data, unpacked: stored entries copied, deflated ones inflated.
@@ -43,5 +44,11 @@ public:
     void CloseEntryData();
 
 private:
+    // The local header's CRC-32 and sizes equal the central ones (or flag bit 3 defers them to after the data).
+    bool LocalSizesAgree();
+
     void* file_ = nullptr;
+    // A second read-only view of the archive (shared with readers only, as minizip's) for the local headers'
+    // own fields, which minizip does not hand out.
+    void* headers_ = nullptr;
 };

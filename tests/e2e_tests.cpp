@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/doctest_strings.h"
 #include "tests/installer_driver.h"
 #include "tests/process_tools.h"
 #include "tests/support.h"
@@ -23,12 +26,58 @@ namespace {
 
 using namespace driver;
 
-// Starts the installer from a scratch working folder and waits for its window.
-HWND StartInstallerWindow(Child& child)
+uint32_t Channel(uint32_t pixel, int shift)
 {
-    HWND window = driver::StartInstaller(child);
-    REQUIRE(window);
-    return window;
+    return (pixel >> shift) & 0xFF;
+}
+
+std::string Hex(uint32_t pixel)
+{
+    char text[16];
+    snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(pixel));
+    return text;
+}
+
+// What the controls of the welcome step add to the skin, at places where the skin alone shows something else:
+// the skin is a landscape (sky above green hills) without cyan, without white below its clouds, and with a sky
+// that changes only from row to row.
+void CheckControlsDrawnOverSkin(const Shot& shot)
+{
+    // "安装盒子" (189..382, 288..343): the button's cyan material around its text, where the skin is grass.
+    const POINT onButton[] = {{195, 295}, {286, 292}, {230, 330}, {370, 335}, {350, 300}};
+    for (const POINT& p : onButton) {
+        const uint32_t pixel = shot.At(p.x, p.y);
+        CAPTURE(p.x);
+        CAPTURE(p.y);
+        CAPTURE(Hex(pixel));
+        CHECK(Channel(pixel, 16) < 40);                        // red
+        CHECK(Channel(pixel, 0) >= 190);                       // blue
+        CHECK(Channel(pixel, 0) > Channel(pixel, 8));          // more blue than green
+        CHECK(Channel(pixel, 8) > Channel(pixel, 16) + 100);   // far more green than red
+    }
+    // "-" (498..529) and "X" (531..562), rows 8..39: black at opacity 72 over the sky, so each channel is
+    // 183/255 of the sky just left of the "-" button on the same row.
+    const POINT onTitleButtons[] = {{502, 12}, {503, 24}, {502, 36}, {527, 36}, {534, 36}, {560, 36}};
+    for (const POINT& p : onTitleButtons) {
+        const uint32_t pixel = shot.At(p.x, p.y), sky = shot.At(494, p.y);
+        CAPTURE(p.x);
+        CAPTURE(p.y);
+        CAPTURE(Hex(pixel));
+        CAPTURE(Hex(sky));
+        for (int shift : {16, 8, 0}) {
+            CAPTURE(shift);
+            const int expected = static_cast<int>(Channel(sky, shift) * 183 / 255);
+            CHECK(std::abs(static_cast<int>(Channel(pixel, shift)) - expected) <= 4);
+        }
+    }
+    // "欢迎使用QuellorinII" (112..463, 152..191) in white: below the clouds the skin has no white pixel.
+    bool white = false;
+    for (int y = 165; y < 190 && !white; ++y)
+        for (int x = 112; x < 464 && !white; ++x) {
+            const uint32_t pixel = shot.At(x, y);
+            white = Channel(pixel, 16) >= 240 && Channel(pixel, 8) >= 240 && Channel(pixel, 0) >= 240;
+        }
+    CHECK(white);
 }
 
 // The installer with its window-definition block damaged: a copy whose definition no longer starts with its
@@ -61,7 +110,7 @@ std::wstring MakeDamagedInstaller()
 TEST_CASE("the installer starts with its borderless window centred on the screen, showing the welcome step")
 {
     Child child;
-    HWND window = StartInstallerWindow(child);
+    HWND window = StartInstaller(child);
 
     RECT r;
     REQUIRE(GetWindowRect(window, &r));
@@ -84,31 +133,35 @@ TEST_CASE("the installer starts with its borderless window centred on the screen
     shot = TakeScreenshot(r, WinPath(QUELLORIN_BUILD_DIR "/welcome.png"));
     MESSAGE("welcome step: " << shot.DistinctColours() << " colours; saved as " QUELLORIN_BUILD_DIR "/welcome.png");
     CHECK(testsupport::FileExists(WinPath(QUELLORIN_BUILD_DIR "/welcome.png")));
+    REQUIRE(shot.width == kWidth);
+    REQUIRE(shot.height == kHeight);
+    CheckControlsDrawnOverSkin(shot);
     CHECK(child.Running());
 }
 
 TEST_CASE("\"-\" minimises the window, and the desktop brings it back")
 {
     Child child;
-    HWND window = StartInstallerWindow(child);
-    Sleep(300);
-    ClickAt(window, 514, 24);  // "-": window pixels 498..530, 8..40
-    CHECK(WaitUntil(5000, [&] { return IsIconic(window) != 0; }));
-    CHECK(child.Running());
-
-    PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    CHECK(WaitUntil(5000, [&] { return !IsIconic(window) && IsWindowVisible(window); }));
-    RECT r;
-    GetWindowRect(window, &r);
-    CHECK(SameRect(r, CentredRect()));
-    CHECK(child.Running());
-
-    // Once more, restored with ShowWindow.
-    ClickAt(window, 500, 10);
-    CHECK(WaitUntil(5000, [&] { return IsIconic(window) != 0; }));
-    ShowWindow(window, SW_RESTORE);
-    CHECK(WaitUntil(5000, [&] { return !IsIconic(window) && IsWindowVisible(window); }));
-    CHECK(child.Running());
+    HWND window = StartInstaller(child);
+    REQUIRE(WaitUntil(kWait, [&] { return InPlace(window); }));
+    struct Case {
+        const char* restore;
+        int x, y;  // on "-": window pixels 498..529, 8..39
+    };
+    const Case cases[] = {{"SC_RESTORE", 514, 24}, {"ShowWindow", 500, 10}};
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.restore));
+        ClickAt(window, c.x, c.y);
+        CHECK(WaitUntil(kWait, [&] { return IsIconic(window) != 0; }));
+        CHECK(child.Running());
+        if (std::string(c.restore) == "SC_RESTORE")
+            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+        else
+            ShowWindow(window, SW_RESTORE);
+        // Back in place before anything else: the next click goes by the window's rectangle.
+        CHECK(WaitUntil(kWait, [&] { return InPlace(window); }));
+        CHECK(child.Running());
+    }
 }
 
 TEST_CASE("\"X\" ends the installer at once with exit code 0")
@@ -121,8 +174,8 @@ TEST_CASE("\"X\" ends the installer at once with exit code 0")
         CAPTURE(c.x);
         CAPTURE(c.y);
         Child child;
-        HWND window = StartInstallerWindow(child);
-        Sleep(300);
+        HWND window = StartInstaller(child);
+        REQUIRE(WaitUntil(kWait, [&] { return InPlace(window); }));
         ClickAt(window, c.x, c.y);
         CHECK(child.WaitExitCode(kWait) == 0);
     }
@@ -137,9 +190,9 @@ TEST_CASE("a close request from the desktop ends the installer with exit code 0"
     };
     const Case cases[] = {{"WM_CLOSE", WM_CLOSE, 0}, {"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE}};
     for (const Case& c : cases) {
-        CAPTURE(c.name);
+        CAPTURE(std::string(c.name));
         Child child;
-        HWND window = StartInstallerWindow(child);
+        HWND window = StartInstaller(child);
         PostMessageW(window, c.message, c.wParam, 0);
         CHECK(child.WaitExitCode(kWait) == 0);
     }
@@ -149,7 +202,8 @@ TEST_CASE("an installer whose window definition is damaged shows the error box a
 {
     const std::wstring damaged = MakeDamagedInstaller();
     Child child;
-    REQUIRE(child.Start(damaged, L"", NewScratchFolder(L"e2e-cwd")));
+    REQUIRE_MESSAGE(child.Start(damaged, L"", NewScratchFolder(L"e2e-cwd")),
+                    "CreateProcess failed with error " << child.StartError());
     HWND box = processtools::WaitForErrorBox(child, kWait);
     REQUIRE(box);
     CHECK(processtools::MessageBoxText(box) == L"运行时出错!\r\n\r\n错误信息：载入窗口模板数据段出错!\r\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install/extract.h"
+#include "tests/doctest_strings.h"
 #include "tests/support.h"
 #include "tests/zip_layout.h"
 
@@ -31,6 +32,8 @@ enum class Fault {
     LocalNameLength,  // local header's name length differs
     LocalCrc,         // local header's CRC-32 differs
     LocalSize,        // local header's unpacked size differs
+    LocalPackedMarker,  // local header gives 0xFFFFFFFF as the packed size (a large-archive marker)
+    LocalSizeMarker,    // local header gives 0xFFFFFFFF as the unpacked size
     BothCrc,          // both headers carry a CRC-32 that does not match the data
     BadData,          // deflated data that cannot be inflated
 };
@@ -118,8 +121,10 @@ std::string MakeZip(const std::vector<Entry>& entries, int declaredCount = -1)
         Put16(locals, e.time);
         Put16(locals, e.date);
         Put32(locals, e.fault == Fault::LocalCrc ? crc ^ 1 : crc);
-        Put32(locals, static_cast<uint32_t>(packed.size()));
-        Put32(locals, static_cast<uint32_t>(e.data.size()) + (e.fault == Fault::LocalSize ? 1 : 0));
+        Put32(locals, e.fault == Fault::LocalPackedMarker ? 0xFFFFFFFFu : static_cast<uint32_t>(packed.size()));
+        Put32(locals, e.fault == Fault::LocalSizeMarker
+                          ? 0xFFFFFFFFu
+                          : static_cast<uint32_t>(e.data.size()) + (e.fault == Fault::LocalSize ? 1 : 0));
         Put16(locals, static_cast<uint32_t>(e.name.size()) + (e.fault == Fault::LocalNameLength ? 1 : 0));
         Put16(locals, 0);
         locals += e.name + packed;
@@ -250,7 +255,8 @@ uint64_t AsNumber(const FILETIME& t)
 void CheckTimes(const std::wstring& path, uint16_t date, uint16_t time)
 {
     FileTimes t = TimesOf(path);
-    REQUIRE(t.ok);
+    CHECK(t.ok);
+    if (!t.ok) return;
     uint64_t expected = ExpectedFileTime(date, time);
     CHECK(AsNumber(t.write) == expected);
     CHECK(AsNumber(t.access) == expected);
@@ -326,11 +332,21 @@ private:
     bool ok_ = false;
 };
 
-std::vector<int32_t> ValuesFor(uint32_t n)
+// The values raised by a complete extraction of n entries (the value after each entry, then the closing one),
+// worked out by hand from the rule: i / n in double precision, times 100.0, truncated.
+const std::vector<int32_t> kValuesOf0{0};
+const std::vector<int32_t> kValuesOf2{0, 50, 100};
+const std::vector<int32_t> kValuesOf3{0, 33, 66, 100};
+const std::vector<int32_t> kValuesOf4{0, 25, 50, 75, 100};
+const std::vector<int32_t> kValuesOf6{0, 16, 33, 50, 66, 83, 100};
+const std::vector<int32_t> kValuesOf12{0, 8, 16, 25, 33, 41, 50, 58, 66, 75, 83, 91, 100};
+
+// For 107 entries every value is the integer quotient of i x 100 by 107 (no i x 100 there is a multiple of 107
+// below 10,700, where the double-precision rule could come out one less).
+std::vector<int32_t> ValuesOf107()
 {
     std::vector<int32_t> values;
-    for (uint32_t i = 0; i < n; ++i) values.push_back(ProgressPercent(i, n));
-    values.push_back(ProgressPercent(n, n));
+    for (uint32_t i = 0; i <= 107; ++i) values.push_back(static_cast<int32_t>(i * 100 / 107));
     return values;
 }
 
@@ -357,6 +373,10 @@ TEST_CASE("progress values follow the double-precision rule")
         {57, 100, 56}, {58, 100, 57}, {29, 100, 28}, {20, 100, 20}, {29, 50, 57},  {22, 107, 20},
         {21, 107, 19}, {43, 107, 40}, {65, 107, 60}, {86, 107, 80}, {106, 107, 99}, {107, 107, 100},
         {0, 0, 0},    {5, 0, 0},    {4294967295u, 4294967295u, 100}, {1, 4294967295u, 0},
+        // Around 20, 40, 60 and 80 for the built-in archive's 107 entries.
+        {23, 107, 21}, {42, 107, 39}, {44, 107, 41}, {64, 107, 59}, {66, 107, 61}, {85, 107, 79}, {87, 107, 81},
+        // Exact multiples that come out exactly, and 7 / 10, whose product rounds up to 70.
+        {14, 100, 14}, {28, 100, 28}, {56, 100, 56}, {7, 10, 70}, {1, 4, 25}, {3, 4, 75}, {5, 6, 83}, {11, 12, 91},
     };
     for (const Case& c : cases) {
         CAPTURE(c.i);
@@ -381,9 +401,10 @@ TEST_CASE("an archive raises one value after each entry and one closing value")
         for (int k = 1; k < n; ++k) entries.push_back(File("top/f" + std::to_string(k) + ".txt", std::to_string(k)));
         Outcome run = Extract(PutArchive(dir, MakeZip(entries)), dir + L"\\target");
         CHECK(run.result == 1);
-        REQUIRE(run.values.size() == static_cast<size_t>(n) + 1);
+        CHECK(run.values.size() == static_cast<size_t>(n) + 1);
+        if (run.values.size() != static_cast<size_t>(n) + 1) continue;
         if (n == 1) CHECK(run.values == std::vector<int32_t>{0, 100});
-        if (n == 3) CHECK(run.values == std::vector<int32_t>{0, 33, 66, 100});
+        if (n == 3) CHECK(run.values == kValuesOf3);
         if (n == 100) {
             CHECK(run.values[57] == 56);
             CHECK(run.values[58] == 57);
@@ -440,7 +461,7 @@ TEST_CASE("the built-in archive unpacks into a new install directory")
 
     CHECK(out.result == 1);
     CHECK(archiveShared);
-    CHECK(out.values == ValuesFor(107));
+    CHECK(out.values == ValuesOf107());
     for (int32_t mark : {20, 40, 60, 80}) CHECK(std::count(out.values.begin(), out.values.end(), mark) == 1);
     REQUIRE(out.values.size() == 108);
     CHECK(out.values[22] == 20);
@@ -508,12 +529,13 @@ TEST_CASE("entries of every kind land in the right place with their data, times 
     std::wstring target = dir + L"\\乗";  // its last byte is 0x5C, yet it does not end in a separator
     Outcome run = Extract(PutArchive(dir, MakeZip(entries)), target);
     CHECK(run.result == 1);
-    CHECK(run.values == ValuesFor(static_cast<uint32_t>(entries.size())));
+    REQUIRE(entries.size() == 12);
+    CHECK(run.values == kValuesOf12);
 
     std::wstring top = target + L"\\top";
     // Times first: reading a file may move its last-access time.
     for (const wchar_t* name : {L"empty.txt", L"empty-stored.txt", L"big.txt", L"crc.txt", L"unix\\u.txt"}) {
-        CAPTURE(std::wstring(name));
+        CAPTURE(testsupport::Utf8(name));
         CHECK(Attributes(top + L"\\" + name) == NormalAttributes());
         CheckTimes(top + L"\\" + name, kDosDate, kDosTime);
     }
@@ -551,6 +573,9 @@ TEST_CASE("files already present are replaced whatever their attributes; other f
     for (const auto& p : present) {
         std::wstring path = top + L"\\" + p.name;
         REQUIRE(WriteFileBytes(path, "an older and longer content", 27));
+        // Hidden and system first: Wine keeps them in an extended attribute of the Unix file, which a user other
+        // than root can no longer write once the file is read-only.
+        REQUIRE(SetFileAttributesW(path.c_str(), p.attributes & ~FILE_ATTRIBUTE_READONLY));
         REQUIRE(SetFileAttributesW(path.c_str(), p.attributes));
         REQUIRE((Attributes(path) & p.attributes) == p.attributes);
     }
@@ -560,9 +585,9 @@ TEST_CASE("files already present are replaced whatever their attributes; other f
                                                    File("top/all.txt", "new all"), Folder("top/extra/")})),
                           dir + L"\\target");
     CHECK(run.result == 1);
-    CHECK(run.values == ValuesFor(6));
+    CHECK(run.values == kValuesOf6);
     for (const wchar_t* name : {L"ro.txt", L"hidden.txt", L"system.txt", L"all.txt"}) {
-        CAPTURE(std::wstring(name));
+        CAPTURE(testsupport::Utf8(name));
         CHECK(ReadText(top + L"\\" + name) == "new " + FromWide(name).substr(0, FromWide(name).size() - 4));
         CHECK(Attributes(top + L"\\" + name) == NormalAttributes());
     }
@@ -594,7 +619,7 @@ TEST_CASE("a target folder that cannot be created raises 0 once")
         if (!(GetLogicalDrives() & (1u << (letter - L'A')))) absent = letter;
     REQUIRE(absent != 0);
     for (const std::wstring& target : {std::wstring(1, absent) + L":\\Program Files", dir + L"\\plain\\sub\\deeper"}) {
-        CAPTURE(Narrow(target));
+        CAPTURE(testsupport::Utf8(target));
         Outcome run = Extract(archive, target);
         CHECK(run.result == 0);
         CHECK(run.values == std::vector<int32_t>{0});
@@ -630,7 +655,7 @@ TEST_CASE("an archive that fails the check or cannot be opened leaves only the t
     cases.push_back({"more than one disk", disk});
 
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        CAPTURE(std::string(c.what));
         std::wstring dir = NewScratchFolder(L"notzip");
         Outcome run = Extract(PutArchive(dir, c.bytes), dir + L"\\target");
         CHECK(run.result == 0);
@@ -651,7 +676,7 @@ TEST_CASE("counting stops before an entry that cannot be read or uses another me
         const char* what;
         std::vector<Entry> entries;
         int declared;
-        uint32_t counted;
+        uint32_t counted;  // 0, 2 or 4
     };
     const Case cases[] = {
         {"bzip2 at 2", archive(File("top/b.txt", "bbb", 12)), -1, 2},
@@ -663,16 +688,20 @@ TEST_CASE("counting stops before an entry that cannot be read or uses another me
         {"local CRC-32", archive(Faulty(File("top/b.txt"), Fault::LocalCrc)), -1, 2},
         {"local size", archive(Faulty(File("top/b.txt"), Fault::LocalSize)), -1, 2},
         {"local size after data", archive(Faulty(File("top/b.txt"), Fault::LocalSize, 0x0008)), -1, 4},
+        {"local packed size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker)), -1, 2},
+        {"local unpacked size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalSizeMarker)), -1, 2},
+        {"local packed size 0xFFFFFFFF after data",
+         archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker, 0x0008)), -1, 4},
         {"end record counts more entries", archive(File("top/b.txt")), 6, 4},
     };
     const char* const paths[] = {"top", "top\\a.txt", "top\\b.txt", "top\\z.txt"};
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        CAPTURE(std::string(c.what));
         std::wstring dir = NewScratchFolder(L"count");
         std::wstring target = dir + L"\\target";
         Outcome run = Extract(PutArchive(dir, MakeZip(c.entries, c.declared)), target);
         CHECK(run.result == 1);
-        CHECK(run.values == ValuesFor(c.counted));
+        CHECK(run.values == (c.counted == 0 ? kValuesOf0 : c.counted == 2 ? kValuesOf2 : kValuesOf4));
         if (c.entries.size() == 4)
             for (uint32_t k = 0; k < 4; ++k) {
                 CAPTURE(k);
@@ -712,9 +741,9 @@ TEST_CASE("an entry that cannot be written stops the extraction with 100")
     };
     int k = 0;
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        CAPTURE(std::string(c.what));
         std::wstring dir = sandbox.Drive() + L"\\c" + std::to_wstring(k++);
-        REQUIRE(CreateDirectoryW(dir.c_str(), nullptr));
+        CHECK(CreateDirectoryW(dir.c_str(), nullptr));
         std::wstring target = dir + L"\\target";
         std::vector<Entry> entries{Folder("top/"), File("top/a.txt", "aaa"), c.third, File("top/z.txt", "zzz")};
         Outcome run = Extract(PutArchive(dir, MakeZip(entries)), target);
@@ -747,7 +776,7 @@ TEST_CASE("a file before its own folder cannot be created below a target with a 
     REQUIRE(here.Ok());
     run = Extract(archive, L"relative\\target");
     CHECK(run.result == 1);
-    CHECK(run.values == ValuesFor(3));
+    CHECK(run.values == kValuesOf3);
     CHECK(ReadText(dir + L"\\relative\\target\\top\\sub\\a.txt") == "early");
 }
 
@@ -788,7 +817,7 @@ TEST_CASE("the empty target puts the tree at the root of the current drive")
     REQUIRE(here.Ok());
     Outcome run = Extract(archive, L"");
     CHECK(run.result == 1);
-    CHECK(run.values == ValuesFor(4));
+    CHECK(run.values == kValuesOf4);
     // Seen through the sandbox folder itself, not through the drive letter.
     CHECK(Children(sandbox.Folder()) == (std::vector<std::wstring>{L"QuellorinII", L"work"}));
     CHECK(ReadText(sandbox.Folder() + L"\\QuellorinII\\Vantrel2.exe") == "program");

@@ -2,6 +2,8 @@
 
 #include <gdiplus.h>
 
+#include <doctest.h>
+
 #include <cstring>
 
 #include "tests/support.h"
@@ -25,25 +27,43 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-HWND WaitForInstallerWindow(const processtools::Child& child)
+bool IsInstallerWindow(HWND window)
 {
-    return processtools::WaitForWindow(child, kWait, [](HWND window) {
-        RECT r;
-        return GetWindowRect(window, &r) && r.right - r.left == kWidth && r.bottom - r.top == kHeight;
-    });
+    RECT r;
+    return GetWindowRect(window, &r) && r.right - r.left == kWidth && r.bottom - r.top == kHeight;
+}
+
+bool InPlace(HWND window)
+{
+    RECT r;
+    return IsWindowVisible(window) && !IsIconic(window) && GetWindowRect(window, &r) && SameRect(r, CentredRect());
 }
 
 HWND StartInstaller(processtools::Child& child, const std::wstring& exe)
 {
-    if (!child.Start(exe, L"", testsupport::NewScratchFolder(L"driver-cwd"))) return nullptr;
-    return WaitForInstallerWindow(child);
+    REQUIRE_MESSAGE(child.Start(exe, L"", testsupport::NewScratchFolder(L"driver-cwd")),
+                    "CreateProcess failed with error " << child.StartError());
+    std::wstring box;
+    HWND window = processtools::WaitForWindowUnlessErrorBox(child, kWait, IsInstallerWindow, box);
+    INFO("error box: " << testsupport::Utf8(box));
+    REQUIRE(window);
+    return window;
+}
+
+bool InputTaken(HWND window)
+{
+    for (int round = 0; round < 2; ++round) {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &answer)) return false;
+    }
+    return true;
 }
 
 namespace {
 
 void Send(INPUT input)
 {
-    SendInput(1, &input, sizeof(INPUT));
+    CHECK(SendInput(1, &input, sizeof(INPUT)) == 1);
 }
 
 INPUT Key(WORD virtualKey, WORD scan, DWORD flags)
@@ -61,19 +81,23 @@ INPUT Key(WORD virtualKey, WORD scan, DWORD flags)
 void ClickAt(HWND window, int x, int y)
 {
     RECT r;
-    GetWindowRect(window, &r);
-    SetCursorPos(r.left + x, r.top + y);
-    Sleep(50);
+    REQUIRE(GetWindowRect(window, &r));
+    const POINT target{r.left + x, r.top + y};
+    SetCursorPos(target.x, target.y);
+    CHECK(WaitUntil(kWait, [&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == target.x && now.y == target.y;
+    }));
     INPUT input = {};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_MOVE;  // zero move: the control sees the pointer first
     Send(input);
-    Sleep(50);
+    CHECK(InputTaken(window));
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     Send(input);
-    Sleep(50);
+    CHECK(InputTaken(window));
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    Send(input);
+    Send(input);  // the click may end the program: nothing to wait for
 }
 
 void PressKey(WORD virtualKey, bool shift)

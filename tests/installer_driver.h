@@ -22,12 +22,21 @@ std::wstring InstallerExe();
 RECT CentredRect();
 bool SameRect(const RECT& a, const RECT& b);
 
-// The installer's window: its visible top-level window of 571 x 375, or nullptr after the time.
-HWND WaitForInstallerWindow(const processtools::Child& child);
-// Starts the program from a scratch working folder (not its own) and waits for its window.
+// A window of the installer's size (571 x 375).
+bool IsInstallerWindow(HWND window);
+// The window is shown and back at its centred place (not minimised, not moving).
+bool InPlace(HWND window);
+// Starts the program from a scratch working folder (not its own) and waits for its window: its visible
+// top-level window of 571 x 375. An error box instead ends the wait at once; the failure quotes it.
 HWND StartInstaller(processtools::Child& child, const std::wstring& exe = InstallerExe());
 
-// A left click with real input at a point given in window pixels.
+// The window's thread has taken everything queued for it before now: a message sent to the window is served
+// only when its thread looks for messages, and the second round trip starts after the first one's look has
+// taken the input queued meanwhile. False when the thread does not answer within the time (or the window is
+// gone).
+bool InputTaken(HWND window);
+// A left click with real input at a point given in window pixels; each step waits until the previous one has
+// arrived (the pointer where it was put, the window's thread past the input).
 void ClickAt(HWND window, int x, int y);
 // One key pressed and released with real input, optionally with Shift held.
 void PressKey(WORD virtualKey, bool shift = false);
@@ -40,7 +49,7 @@ bool WaitUntil(DWORD milliseconds, Condition condition)
     const DWORD start = GetTickCount();
     while (!condition()) {
         if (GetTickCount() - start > milliseconds) return false;
-        Sleep(50);
+        Sleep(20);
     }
     return true;
 }

@@ -2,7 +2,9 @@
 // extraction, the progress values and the install log rely on.
 #include <doctest.h>
 
+#include "install/extract.h"
 #include "payload/payload.h"
+#include "tests/doctest_strings.h"
 #include "tests/support.h"
 #include "tests/zip_layout.h"
 
@@ -79,8 +81,6 @@ std::string FolderOf(const std::string& name)
     return path.substr(0, path.rfind('\\') + 1);
 }
 
-int ProgressPercent(int i, int n) { return n == 0 ? 0 : static_cast<int>(static_cast<double>(i) / n * 100.0); }
-
 uint64_t DosToFileTime(uint32_t date, uint32_t time)
 {
     FILETIME ft{};
@@ -118,7 +118,8 @@ TEST_CASE("the installer carries the archive, the tool and the skin picture unch
         const std::string path = input.path;
         CAPTURE(path);
         const Bytes file = ReadFileBytes(WinPath(input.path));
-        REQUIRE(file.size() > 16);
+        CHECK(file.size() > 16);
+        if (file.size() <= 16) continue;
         // In the executable: dimension count 1, byte count, then the bytes.
         Bytes head(8);
         const uint32_t count = static_cast<uint32_t>(file.size());
@@ -126,14 +127,17 @@ TEST_CASE("the installer carries the archive, the tool and the skin picture unch
         for (int k = 0; k < 4; ++k) head[4 + k] = static_cast<unsigned char>(count >> (8 * k));
         head.insert(head.end(), file.begin(), file.begin() + std::min<size_t>(file.size(), 256));
         auto found = std::search(exe.begin(), exe.end(), std::boyer_moore_horspool_searcher(head.begin(), head.end()));
-        REQUIRE(found != exe.end());
-        const size_t at = static_cast<size_t>(found - exe.begin()) + 8;
-        REQUIRE(at + file.size() <= exe.size());
-        CHECK(std::equal(file.begin(), file.end(), exe.begin() + at));
+        CHECK(found != exe.end());
+        if (found != exe.end()) {
+            const size_t at = static_cast<size_t>(found - exe.begin()) + 8;
+            CHECK(at + file.size() <= exe.size());
+            CHECK((at + file.size() <= exe.size() && std::equal(file.begin(), file.end(), exe.begin() + at)));
+        }
         // The same block as linked into a program.
         CHECK(input.linked.dimensions == 1);
-        REQUIRE(input.linked.byteCount == static_cast<int32_t>(file.size()));
-        CHECK(std::memcmp(input.linked.Bytes(), file.data(), file.size()) == 0);
+        CHECK(input.linked.byteCount == static_cast<int32_t>(file.size()));
+        if (input.linked.byteCount == static_cast<int32_t>(file.size()))
+            CHECK(std::memcmp(input.linked.Bytes(), file.data(), file.size()) == 0);
     }
 }
 
@@ -186,22 +190,26 @@ TEST_CASE("the archive's headers: methods, versions, attributes, time stamps, na
         CHECK(MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, r.name.data(), static_cast<int>(r.name.size()),
                                   nullptr, 0) > 0);
         // NTFS time stamps in the central directory only; the modification time is the DOS time in UTC+8.
-        REQUIRE(r.extra.size() == 36);
-        CHECK(U16(r.extra, 0) == 0x000A);
-        CHECK(U16(r.extra, 2) == 32);
-        CHECK(U32(r.extra, 4) == 0);
-        CHECK(U16(r.extra, 8) == 1);
-        CHECK(U16(r.extra, 10) == 24);
         const uint64_t dos = DosToFileTime(r.date, r.time);
         CHECK(dos >= firstDay);
         CHECK(dos <= lastDay);
-        const uint64_t localModified = U64(r.extra, 12) + 8 * 3600 * kSecond;
-        CHECK(localModified >= dos);
-        CHECK(localModified < dos + 2 * kSecond);
+        CHECK(r.extra.size() == 36);
+        if (r.extra.size() == 36) {
+            CHECK(U16(r.extra, 0) == 0x000A);
+            CHECK(U16(r.extra, 2) == 32);
+            CHECK(U32(r.extra, 4) == 0);
+            CHECK(U16(r.extra, 8) == 1);
+            CHECK(U16(r.extra, 10) == 24);
+            const uint64_t localModified = U64(r.extra, 12) + 8 * 3600 * kSecond;
+            CHECK(localModified >= dos);
+            CHECK(localModified < dos + 2 * kSecond);
+        }
         // The local header repeats the central record's fields and has no extra field.
-        REQUIRE(r.offset == nextLocal);
-        REQUIRE(size_t(r.offset) + 30 + r.name.size() <= a.bytes.size());
+        CHECK(r.offset == nextLocal);
         const size_t l = r.offset;
+        nextLocal = l + 30 + r.name.size() + r.packedSize;
+        CHECK(l + 30 + r.name.size() <= a.bytes.size());
+        if (l + 30 + r.name.size() > a.bytes.size()) continue;
         CHECK(U32(a.bytes, l) == 0x04034B50u);
         CHECK(U16(a.bytes, l + 4) == r.needed);
         CHECK(U16(a.bytes, l + 6) == r.flags);
@@ -214,7 +222,6 @@ TEST_CASE("the archive's headers: methods, versions, attributes, time stamps, na
         CHECK(U16(a.bytes, l + 26) == r.name.size());
         CHECK(U16(a.bytes, l + 28) == 0);
         CHECK(std::memcmp(&a.bytes[l + 30], r.name.data(), r.name.size()) == 0);
-        nextLocal = l + 30 + r.name.size() + r.packedSize;
     }
     CHECK(nextLocal == a.centralOffset);
     CHECK(folders == 8);
@@ -249,8 +256,8 @@ TEST_CASE("the archive's tree and order: sorted names, folders first, files per 
         const std::string& n = e[i].name;
         for (size_t slash = n.find('/'); slash != std::string::npos && slash + 1 < n.size(); slash = n.find('/', slash + 1)) {
             auto parent = folderIndex.find(n.substr(0, slash + 1));
-            REQUIRE(parent != folderIndex.end());
-            CHECK(parent->second < i);
+            CHECK(parent != folderIndex.end());
+            if (parent != folderIndex.end()) CHECK(parent->second < i);
         }
         std::string parent = n.substr(0, n.rfind('/', n.size() - 2) + 1);
         entriesIn[parent]++;
@@ -303,13 +310,19 @@ TEST_CASE("the archive's tree and order: sorted names, folders first, files per 
             CHECK(e[i].IsFolder() == (run.folder == nullptr));
             if (run.folder) CHECK(FolderOf(e[i].name) == run.folder);
         }
-    CHECK(e[0].name == "QuellorinII/");
-    CHECK(e[4].name == "QuellorinII/Data/");
-    CHECK(e[5].name == "QuellorinII/Data/Background/");
-    CHECK(e[9].name == "QuellorinII/Data/Background/Jpg/");
-    CHECK(e[22].name == "QuellorinII/Data/Background/Png/");
-    CHECK(e[39].name == "QuellorinII/Data/That/");
-    CHECK(e[60].name == "QuellorinII/Icon/");
+    const std::pair<size_t, const char*> folderEntries[] = {
+        {0, "QuellorinII/"},
+        {4, "QuellorinII/Data/"},
+        {5, "QuellorinII/Data/Background/"},
+        {9, "QuellorinII/Data/Background/Jpg/"},
+        {22, "QuellorinII/Data/Background/Png/"},
+        {39, "QuellorinII/Data/That/"},
+        {60, "QuellorinII/Icon/"},
+    };
+    for (const auto& [index, name] : folderEntries) {
+        CAPTURE(index);
+        CHECK(e[index].name == name);
+    }
     // A top-folder file whose name continues "Icon" with a letter.
     REQUIRE(e[61].name.size() > 17);
     CHECK(e[61].name.compare(0, 16, "QuellorinII/Icon") == 0);
@@ -319,6 +332,7 @@ TEST_CASE("the archive's tree and order: sorted names, folders first, files per 
     for (int n = 1; n <= 35; ++n) icons.push_back("QuellorinII/Icon/" + std::to_string(n) + ".png");
     std::sort(icons.begin(), icons.end());
     for (size_t k = 0; k < icons.size(); ++k) {
+        CAPTURE(62 + k);
         CHECK(e[62 + k].name == icons[k]);
         CHECK(e[62 + k].size == 26417u);
     }
@@ -378,11 +392,15 @@ TEST_CASE("every entry of the archive reads back through minizip with matching C
         CAPTURE(r.name);
         unz_file_info64 info{};
         char name[512];
-        REQUIRE(unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK);
+        const bool described = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK;
+        CHECK(described);
+        if (!described) continue;
         CHECK(std::string(name) == r.name);
         CHECK(info.external_fa == r.external);
         CHECK(info.dosDate == ((r.date << 16) | r.time));
-        REQUIRE(unzOpenCurrentFile(zip) == UNZ_OK);
+        const bool opened = unzOpenCurrentFile(zip) == UNZ_OK;
+        CHECK(opened);
+        if (!opened) continue;
         CHECK(unzGetLocalExtrafield(zip, nullptr, 0) == 0);
         Bytes data;
         for (int n; (n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0;)
@@ -399,7 +417,7 @@ TEST_CASE("every entry of the archive reads back through minizip with matching C
 TEST_CASE("progress values 20, 40, 60 and 80 each fall once, when the listed folders hold 3, 4, 3 and 5 files")
 {
     const ParsedArchive& a = Archive();
-    const int n = static_cast<int>(a.records.size());
+    const uint32_t n = static_cast<uint32_t>(a.records.size());
     REQUIRE(n == kEntryCount);
     struct Listing {
         int value, entry;
@@ -414,8 +432,8 @@ TEST_CASE("progress values 20, 40, 60 and 80 each fall once, when the listed fol
     for (const Listing& l : listings) {
         CAPTURE(l.value);
         std::vector<int> after;
-        for (int i = 0; i < n; ++i)
-            if (ProgressPercent(i, n) == l.value) after.push_back(i);
+        for (uint32_t i = 0; i < n; ++i)
+            if (ProgressPercent(i, n) == l.value) after.push_back(static_cast<int>(i));
         CHECK(after == std::vector<int>{l.entry});
         int files = 0;
         for (int i = 0; i <= l.entry; ++i)

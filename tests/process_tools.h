@@ -32,9 +32,13 @@ public:
         std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        return CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                              workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info_) != 0;
+        const BOOL started = CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                            workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info_);
+        startError_ = started ? 0 : GetLastError();
+        return started != FALSE;
     }
+    // GetLastError of the failed CreateProcess, 0 after a start.
+    DWORD StartError() const { return startError_; }
 
     DWORD Pid() const { return info_.dwProcessId; }
     HANDLE Handle() const { return info_.hProcess; }
@@ -51,6 +55,7 @@ public:
 
 private:
     PROCESS_INFORMATION info_ = {};
+    DWORD startError_ = 0;
 };
 
 inline std::wstring WindowText(HWND window)
@@ -103,12 +108,16 @@ HWND WaitForWindow(const Child& child, DWORD milliseconds, Test test)
     }
 }
 
-// The run time's error box of the process: a dialog titled "错误".
+// The run time's error box: a dialog titled "错误".
+inline bool IsErrorBox(HWND window)
+{
+    return WindowClass(window) == L"#32770" && WindowText(window) == L"错误";
+}
+
+// The error box of the process.
 inline HWND WaitForErrorBox(const Child& child, DWORD milliseconds)
 {
-    return WaitForWindow(child, milliseconds, [](HWND window) {
-        return WindowClass(window) == L"#32770" && WindowText(window) == L"错误";
-    });
+    return WaitForWindow(child, milliseconds, IsErrorBox);
 }
 
 // The text of a message box (its static text control has the id 0xFFFF).
@@ -122,6 +131,37 @@ inline std::wstring MessageBoxText(HWND box)
 inline void DismissMessageBox(HWND box)
 {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// Waits like WaitForWindow, but an error box of the process ends the wait at once: its text goes to `boxText`,
+// the box is dismissed (so the program ends instead of waiting for an OK nobody gives) and the answer is
+// nullptr.
+template <typename Test>
+HWND WaitForWindowUnlessErrorBox(const Child& child, DWORD milliseconds, Test test, std::wstring& boxText)
+{
+    HWND found = WaitForWindow(child, milliseconds, [&](HWND window) { return IsErrorBox(window) || test(window); });
+    if (!found || !IsErrorBox(found)) return found;
+    boxText = MessageBoxText(found);
+    DismissMessageBox(found);
+    return nullptr;
+}
+
+// Waits for the program's end like Child::WaitExitCode, but an error box it shows meanwhile is read into
+// `boxText` and dismissed, so that a program that fails where it should not ends (with -1) within the time
+// instead of waiting for an OK nobody gives.
+inline DWORD WaitExitCodeDismissingErrorBox(const Child& child, DWORD milliseconds, std::wstring& boxText)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD code = child.WaitExitCode(50);
+        if (code != STILL_ACTIVE) return code;
+        for (HWND window : VisibleWindowsOf(child.Pid()))
+            if (IsErrorBox(window)) {
+                if (boxText.empty()) boxText = MessageBoxText(window);
+                DismissMessageBox(window);
+            }
+        if (GetTickCount() - start > milliseconds) return STILL_ACTIVE;
+    }
 }
 
 }  // namespace processtools

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -21,12 +23,47 @@ using testsupport::WinPath;
 
 namespace {
 
-// The run time is set up once for this process; the test program's main thread is its UI thread.
+// The run time is set up once for this process; the test program's main thread is its UI thread. A start-up
+// that fails shows the error box on this very thread and waits for its OK: a watcher writes the box's text to
+// the output and dismisses it, so the program ends at once (with -1) rather than at CTest's time-out.
 void EnsureRuntime()
 {
     static bool done = false;
-    if (!done) InitialiseRuntime(owndefinition::BareWindowDefinition(), owndefinition::kNoHandlers);
+    if (!done) {
+        std::atomic<bool> started{false};
+        std::thread watcher([&started] {
+            while (!started) {
+                for (HWND window : processtools::VisibleWindowsOf(GetCurrentProcessId()))
+                    if (processtools::IsErrorBox(window)) {
+                        std::fprintf(stderr, "the run time's start-up failed with its error box: %s\n",
+                                     testsupport::Utf8(processtools::MessageBoxText(window)).c_str());
+                        std::fflush(stderr);
+                        processtools::DismissMessageBox(window);
+                    }
+                Sleep(20);
+            }
+        });
+        InitialiseRuntime(owndefinition::BareWindowDefinition(), owndefinition::kNoHandlers);
+        started = true;
+        watcher.join();
+    }
     done = true;
+}
+
+// Serves this (the UI) thread's events with `serve` until the worker has finished, then joins it. A plain join
+// could block for ever: the worker may still wait for a hand-over that only this thread serves. A worker not
+// finished within the generous limit is left running (its state must be shared with it) and the answer is false.
+template <typename Serve>
+bool JoinServing(std::thread& worker, const std::atomic<bool>& finished, Serve serve)
+{
+    const DWORD start = GetTickCount();
+    while (!finished && GetTickCount() - start < 60000) serve();
+    if (!finished) {
+        worker.detach();
+        return false;
+    }
+    worker.join();
+    return true;
 }
 
 const UINT kTestMessage = WM_APP + 50;
@@ -190,38 +227,44 @@ TEST_CASE("RunOnUiThread from a worker runs the work on the UI thread inside its
     }
     SUBCASE("while the UI thread pauses in DelayProcessingEvents, several times")
     {
-        std::atomic<int> onUi{0}, elsewhere{0};
-        std::atomic<bool> workerSawUi{true};
-        std::thread worker([&] {
-            workerSawUi = OnUiThread();
+        struct Seen {
+            std::atomic<int> onUi{0}, elsewhere{0};
+            std::atomic<bool> workerSawUi{true}, finished{false};
+        };
+        auto seen = std::make_shared<Seen>();
+        std::thread worker([seen, uiThread] {
+            seen->workerSawUi = OnUiThread();
             for (int i = 0; i < 20; ++i)
-                RunOnUiThread([&] { (GetCurrentThreadId() == uiThread && OnUiThread() ? onUi : elsewhere)++; });
+                RunOnUiThread([&] {
+                    (GetCurrentThreadId() == uiThread && OnUiThread() ? seen->onUi : seen->elsewhere)++;
+                });
+            seen->finished = true;
         });
-        DelayProcessingEvents(500);
-        worker.join();
-        CHECK_FALSE(workerSawUi);
-        CHECK(onUi == 20);
-        CHECK(elsewhere == 0);
+        REQUIRE(JoinServing(worker, seen->finished, [] { DelayProcessingEvents(50); }));
+        CHECK_FALSE(seen->workerSawUi);
+        CHECK(seen->onUi == 20);
+        CHECK(seen->elsewhere == 0);
     }
     SUBCASE("while the UI thread pumps with ProcessEvents; the worker waits until the work has returned")
     {
-        std::atomic<bool> workDone{false}, workerResumedAfterWork{false}, workerFinished{false};
-        std::thread worker([&] {
+        struct Seen {
+            std::atomic<bool> workDone{false}, workerResumedAfterWork{false}, finished{false};
+        };
+        auto seen = std::make_shared<Seen>();
+        std::thread worker([seen] {
             RunOnUiThread([&] {
                 Sleep(100);
-                workDone = true;
+                seen->workDone = true;
             });
-            workerResumedAfterWork = workDone.load();
-            workerFinished = true;
+            seen->workerResumedAfterWork = seen->workDone.load();
+            seen->finished = true;
         });
-        const DWORD start = GetTickCount();
-        while (!workerFinished && GetTickCount() - start < 5000) {
+        REQUIRE(JoinServing(worker, seen->finished, [] {
             ProcessEvents();
-            Sleep(1);
-        }
-        worker.join();
-        CHECK(workDone);
-        CHECK(workerResumedAfterWork);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }));
+        CHECK(seen->workDone);
+        CHECK(seen->workerResumedAfterWork);
     }
 }
 
@@ -237,12 +280,29 @@ struct ChildRun {
     Child child;
 };
 
-void StartChild(ChildRun& run, const std::wstring& mode, int code)
+// Starts the child; a failure says why (GetLastError of CreateProcess) and leaves the next rows their chance.
+bool StartChild(ChildRun& run, const std::wstring& mode, int code)
 {
     run.folder = NewScratchFolder(L"runtime-" + mode);
     run.marker = run.folder + L"\\release.txt";
     // Started from a working folder other than its own.
-    REQUIRE(run.child.Start(kChildExe, mode + L" \"" + run.marker + L"\" " + std::to_wstring(code), run.folder));
+    const std::wstring arguments = mode + L" \"" + run.marker + L"\" " + std::to_wstring(code);
+    const bool started = run.child.Start(kChildExe, arguments, run.folder);
+    CHECK_MESSAGE(started, "CreateProcess of " << testsupport::Utf8(kChildExe) << " failed with error "
+                                               << run.child.StartError() << " (working folder "
+                                               << testsupport::Utf8(run.folder) << ", which "
+                                               << (testsupport::FolderExists(run.folder) ? "exists" : "is missing")
+                                               << ")");
+    return started;
+}
+
+// The child's exit code; an error box it shows meanwhile is quoted in the failure and dismissed.
+DWORD WaitChildExit(ChildRun& run, DWORD milliseconds)
+{
+    std::wstring box;
+    const DWORD code = processtools::WaitExitCodeDismissingErrorBox(run.child, milliseconds, box);
+    if (!box.empty()) FAIL_CHECK("the child showed its error box: " << testsupport::Utf8(box));
+    return code;
 }
 
 }  // namespace
@@ -263,11 +323,11 @@ TEST_CASE("an orderly exit runs the release routine once on the UI thread and en
         {L"worker-exit-modal", 17, 17},  // ... and to a UI thread inside a modal message box
     };
     for (const Case& c : cases) {
-        CAPTURE(std::string(c.mode, c.mode + wcslen(c.mode)));
+        CAPTURE(testsupport::Utf8(c.mode));
         CAPTURE(c.code);
         ChildRun run;
-        StartChild(run, c.mode, c.code);
-        CHECK(run.child.WaitExitCode(20000) == c.exitCode);
+        if (!StartChild(run, c.mode, c.code)) continue;
+        CHECK(WaitChildExit(run, 20000) == c.exitCode);
         CHECK(Bytes(ReadFileBytes(run.marker)) == "R");
     }
 }
@@ -275,8 +335,8 @@ TEST_CASE("an orderly exit runs the release routine once on the UI thread and en
 TEST_CASE("the current directory is the executable's folder whatever folder the program was started from")
 {
     ChildRun run;
-    StartChild(run, L"orderly", 0);
-    REQUIRE(run.child.WaitExitCode(20000) == 0);
+    REQUIRE(StartChild(run, L"orderly", 0));
+    REQUIRE(WaitChildExit(run, 20000) == 0);
     std::vector<unsigned char> bytes = ReadFileBytes(run.marker + L".cwd");
     std::wstring folder(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
     CHECK(_wcsicmp(folder.c_str(), WinPath(QUELLORIN_BUILD_DIR "/tests").c_str()) == 0);
@@ -285,15 +345,17 @@ TEST_CASE("the current directory is the executable's folder whatever folder the 
 TEST_CASE("the end of the message loop after the last window is gone runs the release routine and ends with 0")
 {
     ChildRun run;
-    StartChild(run, L"loop-window", 0);
-    HWND window = processtools::WaitForWindow(run.child, 20000, [](HWND w) {
+    REQUIRE(StartChild(run, L"loop-window", 0));
+    std::wstring box;
+    HWND window = processtools::WaitForWindowUnlessErrorBox(run.child, 20000, [](HWND w) {
         RECT r;
         return GetWindowRect(w, &r) && r.right - r.left == 571 && r.bottom - r.top == 375;
-    });
+    }, box);
+    INFO("error box: " << testsupport::Utf8(box));
     REQUIRE(window);
     CHECK_FALSE(FileExists(run.marker));
     PostMessageW(window, WM_CLOSE, 0, 0);
-    CHECK(run.child.WaitExitCode(20000) == 0);
+    CHECK(WaitChildExit(run, 20000) == 0);
     CHECK(Bytes(ReadFileBytes(run.marker)) == "R");
 }
 
@@ -316,12 +378,14 @@ TEST_CASE("a fatal exit shows the error box, ends with -1 and never runs the rel
         {L"worker-oom", 0, outOfMemory.c_str()},
     };
     for (const Case& c : cases) {
-        CAPTURE(std::string(c.mode, c.mode + wcslen(c.mode)));
+        CAPTURE(testsupport::Utf8(c.mode));
+        CAPTURE(c.code);
         ChildRun run;
-        StartChild(run, c.mode, c.code);
+        if (!StartChild(run, c.mode, c.code)) continue;
         HWND box = processtools::WaitForErrorBox(run.child, 20000);
-        REQUIRE(box);
-        CHECK(processtools::MessageBoxText(box) == c.text);
+        CHECK(box != nullptr);
+        if (!box) continue;  // the child, still running, is ended with its ChildRun
+        CHECK(testsupport::Utf8(processtools::MessageBoxText(box)) == testsupport::Utf8(c.text));
         CHECK(run.child.Running());  // the box waits for its OK
         processtools::DismissMessageBox(box);
         CHECK(run.child.WaitExitCode(20000) == 0xFFFFFFFFu);

@@ -40,7 +40,11 @@ void RemoveTree(const std::wstring& path)
 std::wstring NewScratchFolder(const std::wstring& label)
 {
     static std::atomic<int> counter{0};
-    std::wstring root = WinPath(QUELLORIN_BUILD_DIR "/scratch");
+    // QUELLORIN_SCRATCH (a Unix path) moves the area, e.g. to a folder of the user a test runs as.
+    wchar_t redirected[4096];
+    DWORD length = GetEnvironmentVariableW(L"QUELLORIN_SCRATCH", redirected, 4096);
+    std::wstring root =
+        length > 0 && length < 4096 ? WinPath(Utf8(redirected)) : WinPath(QUELLORIN_BUILD_DIR "/scratch");
     CreateDirectoryW(root.c_str(), nullptr);
     std::wstring folder = root + L"\\" + label + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                           std::to_wstring(counter++);
@@ -87,6 +91,16 @@ bool FolderExists(const std::wstring& path)
 {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
 }
 
 double SecondsNow()
