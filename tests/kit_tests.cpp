@@ -592,6 +592,29 @@ TEST_CASE("painting: the skin, the black frame, the bar, and only what changed")
     CHECK_FALSE(GetUpdateRect(live.hwnd, &update, FALSE));
 }
 
+TEST_CASE("changes that follow a paint closely are painted together, none lost")
+{
+    LiveWindow live;
+    WriteControlProperty("标签EX5", LabelExProperty::Visible, 0);
+    WriteControlProperty("按钮_安装", ButtonExProperty::Visible, 0);
+    WriteControlProperty("外形框EX2", ShapeframeExProperty::Visible, 1);
+    RECT bar;
+    REQUIRE(KitControlRect("进度条EX1", bar));
+    const int y = (bar.top + bar.bottom) / 2, x = bar.left + (bar.right - bar.left) * 3 / 4;
+    REQUIRE(PumpUntil([&] { return KitControlShown("进度条EX1"); }));
+    Pump(100);
+    const COLORREF empty = ScreenPixel(x, y);
+
+    // A burst of values right after a paint, as an extraction raises them: the last one reaches the screen.
+    for (int32_t value : {100, 0, 100, 0, 100}) {
+        WriteControlProperty("进度条EX1", ProgressbarExProperty::Position, value);
+        UpdateWindow(live.hwnd);
+    }
+    CHECK(PumpUntil([&] { return ColourDistance(ScreenPixel(x, y), empty) > 60; }));
+    WriteControlProperty("进度条EX1", ProgressbarExProperty::Position, 0);
+    CHECK(PumpUntil([&] { return ColourDistance(ScreenPixel(x, y), empty) == 0; }));
+}
+
 TEST_CASE("the text face falls back to an installed CJK face that has the installer's characters")
 {
     LiveWindow live;

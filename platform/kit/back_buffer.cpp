@@ -102,7 +102,25 @@ void Invalidate(WindowInstance& instance, const RECT& rect)
     RECT r;
     if (!IntersectRect(&r, &rect, &all)) return;
     UnionRect(&instance.dirty, &instance.dirty, &r);
-    if (instance.hwnd) InvalidateRect(instance.hwnd, &r, FALSE);
+    if (!instance.hwnd) return;
+    // Values that follow each other quickly (the progress of an extraction) are painted together: the UI
+    // thread then spends its time answering the worker rather than painting every step of the bar.
+    const DWORD sinceLastPaint = GetTickCount() - instance.lastPaintTick;
+    if (instance.paintTimerSet || sinceLastPaint < kFrameInterval) {
+        UnionRect(&instance.deferred, &instance.deferred, &r);
+        if (!instance.paintTimerSet)
+            instance.paintTimerSet = SetTimer(instance.hwnd, kPaintTimer, kFrameInterval - sinceLastPaint, nullptr) != 0;
+        if (instance.paintTimerSet) return;
+    }
+    InvalidateRect(instance.hwnd, &r, FALSE);
+}
+
+void ShowDeferred(WindowInstance& instance)
+{
+    KillTimer(instance.hwnd, kPaintTimer);
+    instance.paintTimerSet = false;
+    if (!IsRectEmpty(&instance.deferred)) InvalidateRect(instance.hwnd, &instance.deferred, FALSE);
+    instance.deferred = {0, 0, 0, 0};
 }
 
 void InvalidateControl(WindowInstance& instance, Control* control)

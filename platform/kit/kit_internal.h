@@ -72,6 +72,10 @@ struct WindowInstance {
     void* bufferBits = nullptr;
     int bufferWidth = 0, bufferHeight = 0;
     RECT dirty = {0, 0, 0, 0};
+    // Frame pacing: what changed within a frame interval of the last paint waits here for the paint timer.
+    DWORD lastPaintTick = 0;
+    bool paintTimerSet = false;
+    RECT deferred = {0, 0, 0, 0};
 
     Control* hover = nullptr;
     Control* pressed = nullptr;
@@ -140,7 +144,12 @@ void DragStripTo(Control* edit, int y);
 // ---- drawing: back_buffer.cpp, paint_text.cpp, paint_pictures.cpp, materials.cpp ---------------------------
 bool StartGraphics();
 void StopGraphics();
+// Marks the rectangle for the next paint. The screen is repainted at most once a frame interval: a change
+// that comes sooner after the last paint is shown by the paint timer (ShowDeferred) at the interval's end.
 void Invalidate(WindowInstance& instance, const RECT& rect);
+constexpr UINT_PTR kPaintTimer = 1;
+constexpr DWORD kFrameInterval = 30;  // milliseconds
+void ShowDeferred(WindowInstance& instance);  // the paint timer's work
 void InvalidateControl(WindowInstance& instance, Control* control);  // with its children
 void InvalidateAll(WindowInstance& instance);
 bool EnsureBackBuffer(WindowInstance& instance);

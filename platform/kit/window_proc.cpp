@@ -142,6 +142,7 @@ void OnPaint(WindowInstance& instance)
     HDC dc = BeginPaint(instance.hwnd, &ps);
     PaintWindow(instance, dc, ps.rcPaint);
     EndPaint(instance.hwnd, &ps);
+    instance.lastPaintTick = GetTickCount();
 }
 
 // A drag may start on the skin where no control takes the mouse, unless the window covers the screen or
@@ -234,6 +235,10 @@ bool HandleMessage(WindowInstance& instance, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_ERASEBKGND: result = 1; return true;
     case WM_PAINT: OnPaint(instance); return true;
+    case WM_TIMER:
+        if (wParam != kPaintTimer) return false;
+        ShowDeferred(instance);
+        return true;
     case WM_SIZE:
         EnsureBackBuffer(instance);
         InvalidateAll(instance);
