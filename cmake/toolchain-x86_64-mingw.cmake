@@ -1,14 +1,6 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads flavour): the same sources and tests,
-# for machines whose kernel runs no 32-bit code (the tests then run under wine64).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 64-bit Windows: the same sources and tests, for machines whose kernel runs no 32-bit code
+# (the tests then run under wine64).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_ASM_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Windows test programs run through wine64 with the build's own 64-bit prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/winerun 64)
+set(_triple x86_64-w64-mingw32)
+set(_wine_bits 64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -75,18 +75,7 @@ std::wstring Quoted(const std::wstring& s)
 uint64_t UnpackedBytes(const std::wstring& folder)
 {
     uint64_t total = 0;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    do {
-        std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            total += UnpackedBytes(folder + L"\\" + name);
-        else
-            total += (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    for (const testsupport::FileBelow& file : testsupport::FilesBelow(folder)) total += file.size;
     return total;
 }
 

@@ -21,6 +21,7 @@ using namespace driver;
 using processtools::Child;
 using testsupport::Bytes;
 using testsupport::FileExists;
+using testsupport::FilesBelow;
 using testsupport::FolderExists;
 using testsupport::ReadFileBytes;
 using testsupport::RemoveTree;
@@ -143,21 +144,6 @@ bool TreeComplete(const std::wstring& target)
         }
     }
     return !directory.records.empty();
-}
-
-size_t FilesBelow(const std::wstring& folder)
-{
-    size_t count = 0;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        count += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FilesBelow(folder + L"\\" + name) : 1;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return count;
 }
 
 // Runs a command of the machine the tests run on (Wine starts programs that are not Windows programs as
@@ -379,12 +365,17 @@ TEST_CASE("\"X\" during the extraction ends the installer at once with 0 and lea
     installer.Stage();
     installer.TypePath(target);
     installer.Click(kNextButton);
-    REQUIRE(WaitUntil(kWait, [&] { return FilesBelow(target) >= 3; }));
+    REQUIRE(WaitUntil(kWait, [&] { return FilesBelow(target).size() >= 3; }));
+    const std::vector<testsupport::FileBelow> before = FilesBelow(target);
     installer.Click({547, 24});
     CHECK(installer.Process().WaitExitCode(kWait) == 0);
-    const size_t written = FilesBelow(target);
-    MESSAGE(written << " of 99 files were written when the installer ended");
-    CHECK(written >= 3);
+    const std::vector<testsupport::FileBelow> after = FilesBelow(target);
+    MESSAGE(after.size() << " of 99 files were on disk when the installer ended");
+    for (const testsupport::FileBelow& file : before) {
+        CAPTURE(testsupport::Utf8(file.path));
+        CHECK(testsupport::FileExists(file.path));
+    }
+    CHECK(after.size() >= before.size());
     CHECK(ReadFileBytes(sandbox.StagedArchive()) == BuiltinArchive());
 }
 
@@ -435,7 +426,7 @@ TEST_CASE("only the archive the installer carries is ever unpacked: a planted or
             CHECK(TreeComplete(target));
         } else {
             CHECK(staged == foreign);
-            CHECK(FilesBelow(target) == 0);
+            CHECK(FilesBelow(target).size() == 0);
             CHECK_FALSE(BarMoved(installer.Window()));
         }
         SetFileAttributesW(sandbox.StagedArchive().c_str(), FILE_ATTRIBUTE_NORMAL);

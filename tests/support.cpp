@@ -37,6 +37,33 @@ void RemoveTree(const std::wstring& path)
     RemoveDirectoryW(path.c_str());
 }
 
+namespace {
+
+void CollectFilesBelow(const std::wstring& folder, std::vector<FileBelow>& files)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFilesBelow(folder + L"\\" + name, files);
+        else
+            files.push_back({folder + L"\\" + name, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow});
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
+std::vector<FileBelow> FilesBelow(const std::wstring& folder)
+{
+    std::vector<FileBelow> files;
+    CollectFilesBelow(folder, files);
+    return files;
+}
+
 std::wstring NewScratchFolder(const std::wstring& label)
 {
     static std::atomic<int> counter{0};

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the test programs: Windows paths of build files, scratch folders, file reads.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ std::vector<unsigned char> ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const void* data, size_t size);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// Every file (not folder) below the folder, at any depth, with its size.
+struct FileBelow {
+    std::wstring path;
+    uint64_t size;
+};
+std::vector<FileBelow> FilesBelow(const std::wstring& folder);
 // Deletes a folder with everything below it (read-only files included).
 void RemoveTree(const std::wstring& path);
 // UTF-8 for messages of failing checks (a wide string or a captured pointer prints as an address or "{?}").
