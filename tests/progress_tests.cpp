@@ -203,3 +203,64 @@ TEST_CASE("100 replaces the log by the five folders' lines, pauses with the wind
         CHECK(s.logLength == expected.size());
     }
 }
+
+namespace {
+
+// A window of this thread that, when its note arrives, puts another install directory into the path box.
+const UINT kChangeDirectory = WM_APP + 7;
+std::wstring g_otherDirectory;
+
+LRESULT CALLBACK ChangeDirectoryOnNote(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kChangeDirectory)
+        WriteControlProperty("编辑框EX1", EditboxExProperty::Text, FromWide(g_otherDirectory));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A real key press (F13, which nothing acts on) is waiting in this thread's queue.
+bool KeyPressWaiting()
+{
+    SetForegroundWindow(KitWindowHandle());
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    const DWORD start = GetTickCount();
+    while (!GetInputState()) {
+        if (GetTickCount() - start > 10000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_KEY);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_CASE("the path box is read afresh for the lines: events handled during the listing can change it")
+{
+    InstalledTree tree;
+    InstallStep();
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ChangeDirectoryOnNote;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ChangeDirectoryOnNote";
+    RegisterClassW(&windowClass);
+    HWND helper = CreateWindowW(L"ChangeDirectoryOnNote", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    REQUIRE(helper);
+
+    // The listing runs on the tree's top folder; waiting input lets the window handle its events after the first
+    // name, the note among them, so every line is built with the directory the box holds by then.
+    g_otherDirectory = L"Q:\\另一个目录";
+    WriteControlProperty("编辑框EX1", EditboxExProperty::Text, FromWide(tree.root));
+    REQUIRE(KeyPressWaiting());
+    PostMessageW(helper, kChangeDirectory, 0, 0);
+    OnArchiveProgress(20);
+
+    std::wstring expected = LinesOf(tree.root, 0);
+    for (size_t at = 0; (at = expected.find(tree.root, at)) != std::wstring::npos; at += g_otherDirectory.size())
+        expected.replace(at, tree.root.size(), g_otherDirectory);
+    CHECK(testsupport::Utf8(LogText()) == testsupport::Utf8(expected));
+    CHECK(LinesOf(tree.root, 0).size() > 0);
+    DestroyWindow(helper);
+}

@@ -205,6 +205,41 @@ bool BarMoved(HWND window)
     return false;
 }
 
+const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
+                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
+                                      L"\\QuellorinII\\Icon\\"};
+
+// The log lines of the five folders as this program's own walk finds them below the install directory: the
+// directory as typed, the folder, the name, "\r\n"; folder by folder, each in the order of the search. The walk
+// may look through another path to the same place (an empty directory means the installer's own drive).
+std::wstring ExpectedLog(const std::wstring& installDirectory, const std::wstring& walkedAs)
+{
+    std::wstring lines;
+    for (const wchar_t* folder : kLogFolders) {
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW((walkedAs + folder + L"*").c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                lines += installDirectory + folder + data.cFileName + L"\r\n";
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+    }
+    return lines;
+}
+
+size_t LineCount(const std::wstring& text)
+{
+    size_t lines = 0;
+    for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+    return lines;
+}
+
+std::wstring ExpectedLog(const std::wstring& installDirectory)
+{
+    return ExpectedLog(installDirectory, installDirectory);
+}
+
 // One run of the installer from the sandbox, watched from outside.
 class Installer {
 public:
@@ -358,6 +393,10 @@ TEST_CASE("an empty path box installs below \\QuellorinII\\ at the root of the i
     installer.TypePath(L"");
     REQUIRE(installer.NextAndWaitForWorker());
     CHECK(TreeComplete(L"S:\\"));
+    // The log's lines begin with "\QuellorinII\".
+    const std::wstring log = TextOf(installer.InstallLog());
+    CHECK(LineCount(log) == 75);
+    CHECK(Utf8(log) == Utf8(ExpectedLog(L"", L"S:")));
     RemoveTree(L"S:\\QuellorinII");
 }
 
@@ -437,38 +476,6 @@ TEST_CASE("only the archive the installer carries is ever unpacked: a planted or
     }
 }
 
-namespace {
-
-const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
-                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
-                                      L"\\QuellorinII\\Icon\\"};
-
-// The log lines of the five folders as this program's own walk finds them: the install directory as typed, the
-// folder, the name, "\r\n"; folder by folder, each in the order of the search.
-std::wstring ExpectedLog(const std::wstring& installDirectory)
-{
-    std::wstring lines;
-    for (const wchar_t* folder : kLogFolders) {
-        WIN32_FIND_DATAW data;
-        HANDLE search = FindFirstFileW((installDirectory + folder + L"*").c_str(), &data);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                lines += installDirectory + folder + data.cFileName + L"\r\n";
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
-    return lines;
-}
-
-size_t LineCount(const std::wstring& text)
-{
-    size_t lines = 0;
-    for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
-    return lines;
-}
-
-}  // namespace
 
 TEST_CASE("at 100 the log holds the five folders' 75 lines; the finish step follows the pause, during which "
           "\"-\" and \"X\" answer")
