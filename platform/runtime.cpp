@@ -209,6 +209,11 @@ void ProcessEvents()
     }
 }
 
+bool InputPending()
+{
+    return GetInputState() != FALSE;
+}
+
 void DelayProcessingEvents(unsigned milliseconds)
 {
     const DWORD start = GetTickCount();

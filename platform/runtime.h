@@ -48,6 +48,9 @@ Text OutOfMemoryMessage(size_t requestedBytes);
 // Handles the pending messages of the calling thread as the loop would; never waits; leaves a quit request
 // queued.
 void ProcessEvents();
+// True when the calling thread's queue holds keyboard or mouse-button input not yet handled (GetInputState);
+// never waits.
+bool InputPending();
 // Returns once more than the given milliseconds have passed, dispatching window events meanwhile.
 void DelayProcessingEvents(unsigned milliseconds);
 

@@ -8,8 +8,11 @@
 // include starting the process, so the two children compare like with like. Then, in the installer's own
 // window with its own handlers: a plain write of the archive's bytes, the staging ("安装盒子"), and the worker
 // phase ("下一步" until the closing 100 has been handled on the UI thread, every value handed over and handled
-// on its way). Prints medians, MB/s of unpacked data, the ratio ours / miniunz, and the install step against
-// its goals: staging at most 1.2 x the plain write, the whole step at most 1.05 x ZipExtract plus staging.
+// on its way, the install log written at 20, 40, 60, 80 and 100). Prints medians, MB/s of unpacked data, the
+// ratio ours / miniunz, and the install step against its goals: staging at most 1.2 x the plain write, the
+// whole step without the 2500 ms pause before the finish step at most 1.05 x ZipExtract plus staging. Last, the
+// install log as it grows: the UI thread's time per appended line over the first and the last hundred lines
+// when one folder is listed 25 times over (as the values 20 of an archive of 2,500 entries would have it).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -82,13 +85,18 @@ uint64_t UnpackedBytes(const std::wstring& folder)
 // ---- the install step in the installer's window --------------------------------------------------------
 
 double g_closingHandled = 0;  // when the UI thread had handled the closing 100
+double g_closingTook = 0;     // how long the closing 100 took on the UI thread, its 2500 ms pause included
 
 const HandlerBinding kStepHandlers[] = {
     {"OnWindowCreated", [](int32_t) { OnWindowCreated(); }},
     {"OnArchiveProgress",
      [](int32_t value) {
+         const double start = testsupport::SecondsNow();
          OnArchiveProgress(value);
-         if (value == 100) g_closingHandled = testsupport::SecondsNow();
+         if (value == 100) {
+             g_closingHandled = testsupport::SecondsNow();
+             g_closingTook = g_closingHandled - start;
+         }
      }},
     {nullptr, nullptr},
 };
@@ -106,8 +114,10 @@ void PumpUntilClosingHandled()
 }
 
 struct StepTimes {
-    double plainWrite, staging, handler, check, worker;
+    double plainWrite, staging, handler, check, worker, closing;
 };
+
+const double kPause = 2.5;  // the pause before the finish step, part of the closing 100 by design
 
 // One round of the install step: the temporary folder and the install directory are fresh scratch folders.
 StepTimes MeasureInstallStep()
@@ -117,6 +127,10 @@ StepTimes MeasureInstallStep()
     SetEnvironmentVariableW(L"TMP", temp.c_str());
     SetEnvironmentVariableW(L"TEMP", temp.c_str());
     StepTimes times{};
+    // Back on the welcome step, as at the start (the previous round ended on the finish step).
+    WriteControlProperty("外形框EX3", ShapeframeExProperty::Visible, 0);
+    WriteControlProperty("外形框EX2", ShapeframeExProperty::Visible, 0);
+    WriteControlProperty("编辑框EX2", EditboxExProperty::Text, Text());
 
     double start = testsupport::SecondsNow();
     WriteBytesToFile(FromWide(temp + L"\\plain.zip"), BuiltinArchive());
@@ -147,10 +161,52 @@ StepTimes MeasureInstallStep()
     OnNextClicked();
     PumpUntilClosingHandled();
     times.worker = g_closingHandled - start;
+    times.closing = g_closingTook;
 
     testsupport::RemoveTree(temp);
     testsupport::RemoveTree(target);
     return times;
+}
+
+// ---- the install log as it grows ----------------------------------------------------------------------
+
+// A folder of `files` files as the log's top folder below a scratch install directory; the value 20 handed to
+// the handler `listings` times, as an archive of 100 x `listings` entries raises it. Prints the UI thread's time
+// per appended line over the first and the last hundred lines.
+void MeasureGrowingLog(int files, int listings)
+{
+    const std::wstring root = testsupport::NewScratchFolder(L"bench-log");
+    const std::wstring top = root + L"\\QuellorinII";
+    CreateDirectoryW(top.c_str(), nullptr);
+    for (int i = 0; i < files; ++i) {
+        const std::wstring name = top + L"\\file-" + std::to_wstring(1000 + i) + L".dat";
+        testsupport::WriteFileBytes(name, "x", 1);
+    }
+    WriteControlProperty("外形框EX3", ShapeframeExProperty::Visible, 0);
+    WriteControlProperty("外形框EX2", ShapeframeExProperty::Visible, 1);
+    WriteControlProperty("编辑框EX2", EditboxExProperty::Text, Text());
+    WriteControlProperty("编辑框EX1", EditboxExProperty::Text, FromWide(root));
+
+    std::vector<double> perListing;
+    for (int k = 0; k < listings; ++k) {
+        const double start = testsupport::SecondsNow();
+        OnArchiveProgress(20);
+        perListing.push_back(testsupport::SecondsNow() - start);
+    }
+    const size_t lines = static_cast<size_t>(files) * static_cast<size_t>(listings);
+    // The first and the last hundred lines, from the listings that wrote them.
+    const size_t listingsPerHundred = static_cast<size_t>((100 + files - 1) / files);
+    double first = 0, last = 0;
+    for (size_t k = 0; k < listingsPerHundred; ++k) {
+        first += perListing[k];
+        last += perListing[perListing.size() - 1 - k];
+    }
+    const double linesTimed = static_cast<double>(listingsPerHundred) * files;
+    std::printf("  %d listings of a folder of %d files, %zu lines in all (%zu bytes in the log):\n", listings, files,
+                lines, ReadControlProperty("编辑框EX2", EditboxExProperty::Text).text.size());
+    std::printf("    first %4.0f lines: %7.1f us a line;  last %4.0f lines: %7.1f us a line;  last / first %.2f\n",
+                linesTimed, first / linesTimed * 1e6, linesTimed, last / linesTimed * 1e6, last / first);
+    testsupport::RemoveTree(root);
 }
 
 }  // namespace
@@ -214,7 +270,7 @@ int main()
     // The install step as the window runs it, against ZipExtract alone in this process.
     InitialiseRuntime(WindowDefinitionBlock(), kStepHandlers);
     LoadStartWindow("窗口");
-    std::vector<double> plain, staging, handler, check, worker, alone;
+    std::vector<double> plain, staging, handler, check, worker, alone, closing;
     for (int round = 0; round < rounds; ++round) {
         const StepTimes step = MeasureInstallStep();
         plain.push_back(step.plainWrite);
@@ -227,21 +283,38 @@ int main()
         ZipExtract(zip, FromWide(archive), FromWide(folder + L"\\target"));
         alone.push_back(testsupport::SecondsNow() - start);
         testsupport::RemoveTree(folder);
-        std::printf("round %d: plain write %.1f ms, staging %.1f ms, click %.1f ms, worker phase %.0f ms, "
-                    "ZipExtract alone %.0f ms\n",
+        closing.push_back(step.closing);
+        std::printf("round %d: plain write %.1f ms, staging %.1f ms, click %.1f ms, worker phase %.0f ms "
+                    "(closing 100: %.0f ms), ZipExtract alone %.0f ms\n",
                     round + 1, step.plainWrite * 1000, step.staging * 1000, step.handler * 1000, step.worker * 1000,
-                    alone.back() * 1000);
+                    step.closing * 1000, alone.back() * 1000);
     }
     const double hd = Median(handler);
-    const double w = Median(plain), st = Median(staging), ck = Median(check), wk = Median(worker), al = Median(alone);
+    const double w = Median(plain), st = Median(staging), ck = Median(check), al = Median(alone);
+    double wk = Median(worker);
     std::printf("install step (medians of %d rounds):\n", rounds);
     std::printf("  staging               : %7.1f ms   %.3f x the plain write of %.1f ms (goal at most 1.2)\n",
                 st * 1000, st / w, w * 1000);
     std::printf("  \"安装盒子\" in all     : %7.1f ms   (staging and the change to the directory step)\n", hd * 1000);
-    std::printf("  worker phase          : %7.0f ms   %.3f x ZipExtract alone of %.0f ms\n", wk * 1000, wk / al,
-                al * 1000);
+    // The closing 100 holds the 2500 ms pause before the finish step by design; the goals are about the rest.
+    const double cl = Median(closing);
+    std::printf("  closing 100           : %7.1f ms   the final listing and its 75 lines: %.1f ms besides the "
+                "%.0f ms pause\n",
+                cl * 1000, (cl - kPause) * 1000, kPause * 1000);
+    const double wkAll = wk;
+    wk -= kPause;
+    std::printf("  worker phase          : %7.0f ms   without the pause; %.3f x ZipExtract alone of %.0f ms\n",
+                wk * 1000, wk / al, al * 1000);
+    std::printf("                          %7.0f ms   with the pause\n", wkAll * 1000);
     std::printf("    of which the check that the staged file is the built-in archive: %.1f ms\n", ck * 1000);
     std::printf("  whole step            : %7.0f ms   goal at most 1.05 x ZipExtract + staging = %.0f ms: %s\n",
                 (st + wk) * 1000, (1.05 * al + st) * 1000, st + wk <= 1.05 * al + st ? "met" : "missed");
+
+    // The log as it grows: the time per appended line must stay flat. The built-in archive's largest log folder
+    // (35 files) and a folder of 100 files, each listed 25 times over, as the values 20 of an archive of 2,500
+    // entries would have it (every value arrives 25 times).
+    std::printf("install log, the UI thread's time per appended line as the log grows:\n");
+    MeasureGrowingLog(35, 25);
+    MeasureGrowingLog(100, 25);
     return 0;
 }

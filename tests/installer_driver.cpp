@@ -152,12 +152,15 @@ HWND ChildAt(HWND window, const wchar_t* className, int x, int y)
 
 std::wstring TextOf(HWND window)
 {
-    wchar_t buffer[4096] = {};
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                             &copied))
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
         return L"<no answer>";
-    return std::wstring(buffer, copied);
+    std::vector<wchar_t> buffer(length + 4096);  // room for text added between the two asks
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                             SMTO_ABORTIFHUNG, 5000, &copied))
+        return L"<no answer>";
+    return std::wstring(buffer.data(), copied);
 }
 
 namespace {

@@ -25,6 +25,7 @@ using testsupport::FilesBelow;
 using testsupport::FolderExists;
 using testsupport::ReadFileBytes;
 using testsupport::RemoveTree;
+using testsupport::Utf8;
 using testsupport::WinPath;
 using testsupport::WriteFileBytes;
 
@@ -204,6 +205,41 @@ bool BarMoved(HWND window)
     return false;
 }
 
+const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
+                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
+                                      L"\\QuellorinII\\Icon\\"};
+
+// The log lines of the five folders as this program's own walk finds them below the install directory: the
+// directory as typed, the folder, the name, "\r\n"; folder by folder, each in the order of the search. The walk
+// may look through another path to the same place (an empty directory means the installer's own drive).
+std::wstring ExpectedLog(const std::wstring& installDirectory, const std::wstring& walkedAs)
+{
+    std::wstring lines;
+    for (const wchar_t* folder : kLogFolders) {
+        WIN32_FIND_DATAW data;
+        HANDLE search = FindFirstFileW((walkedAs + folder + L"*").c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                lines += installDirectory + folder + data.cFileName + L"\r\n";
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+    }
+    return lines;
+}
+
+size_t LineCount(const std::wstring& text)
+{
+    size_t lines = 0;
+    for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+    return lines;
+}
+
+std::wstring ExpectedLog(const std::wstring& installDirectory)
+{
+    return ExpectedLog(installDirectory, installDirectory);
+}
+
 // One run of the installer from the sandbox, watched from outside.
 class Installer {
 public:
@@ -221,6 +257,8 @@ public:
     HWND PathBox() const { return ChildAt(window_, L"Edit", kPathBox.x, kPathBox.y); }
     HWND InstallLog() const { return ChildAt(window_, L"Edit", kInstallLog.x, kInstallLog.y); }
     bool Shows(HWND edit) const { return edit && IsWindowVisible(edit); }
+    // The finish step has replaced the install step: the log, there before, is hidden now, and the process runs.
+    bool ShowsFinishStep() { return InstallLog() && !Shows(InstallLog()) && child_.Running(); }
 
     void Click(POINT at) { ClickAt(window_, at.x, at.y); }
 
@@ -302,10 +340,10 @@ TEST_CASE("a typed install directory receives the whole tree while the window st
     installer.TypePath(target);
     REQUIRE(installer.NextAndWaitForWorker());
     CHECK(TreeComplete(target));
-    CHECK(WaitUntil(5000, [&] { return BarMoved(installer.Window()); }));
+    CHECK(installer.ShowsFinishStep());
     // The staged copy stays.
     CHECK(ReadFileBytes(sandbox.StagedArchive()) == BuiltinArchive());
-    WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/install.png"));
+    WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/finish.png"));
 
     // "-" still answers after the extraction, and "X" ends the installer with 0.
     installer.Click({514, 24});
@@ -333,11 +371,12 @@ TEST_CASE("the default directory installs below drive D when there is one, and s
         REQUIRE(installer.NextAndWaitForWorker());
         if (withDrive) {
             CHECK(TreeComplete(sandbox.Path(L"d\\Program Files")));
-            CHECK(BarMoved(installer.Window()));
+            CHECK(installer.ShowsFinishStep());
         } else {
             CHECK_FALSE(BarMoved(installer.Window()));
             CHECK(installer.Shows(installer.InstallLog()));
             CHECK(TextOf(installer.InstallLog()).empty());
+            CHECK_FALSE(installer.ShowsFinishStep());
         }
         CHECK(installer.Process().Running());
         RunUnixCommand("rm -f '" + dosDevice + "'");
@@ -354,6 +393,10 @@ TEST_CASE("an empty path box installs below \\QuellorinII\\ at the root of the i
     installer.TypePath(L"");
     REQUIRE(installer.NextAndWaitForWorker());
     CHECK(TreeComplete(L"S:\\"));
+    // The log's lines begin with "\QuellorinII\".
+    const std::wstring log = TextOf(installer.InstallLog());
+    CHECK(LineCount(log) == 75);
+    CHECK(Utf8(log) == Utf8(ExpectedLog(L"", L"S:")));
     RemoveTree(L"S:\\QuellorinII");
 }
 
@@ -430,5 +473,56 @@ TEST_CASE("only the archive the installer carries is ever unpacked: a planted or
             CHECK_FALSE(BarMoved(installer.Window()));
         }
         SetFileAttributesW(sandbox.StagedArchive().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+
+TEST_CASE("at 100 the log holds the five folders' 75 lines; the finish step follows the pause, during which "
+          "\"-\" and \"X\" answer")
+{
+    struct Case {
+        const wchar_t* below;  // the install directory below the sandbox, as typed
+        bool closeDuringPause;
+    };
+    const Case cases[] = {{L"target", false}, {L"ends in separator\\", true}};
+    for (const Case& c : cases) {
+        CAPTURE(Utf8(c.below));
+        Sandbox sandbox(L"log");
+        const std::wstring target = sandbox.Path(c.below);
+        Installer installer(sandbox);
+        installer.Stage();
+        installer.TypePath(target);
+        installer.Click(kNextButton);
+        REQUIRE(WaitUntil(kWait, [&] { return installer.Shows(installer.InstallLog()); }));
+
+        // The log reaches its 75 lines once the bar is at 100: that is when the pause begins.
+        std::wstring log;
+        REQUIRE(WaitUntil(60000, [&] { return LineCount(log = TextOf(installer.InstallLog())) == 75; }));
+        const DWORD fullAt = GetTickCount();
+        CHECK(installer.Shows(installer.InstallLog()));
+        CHECK(Utf8(log) == Utf8(ExpectedLog(target)));
+        if (c.closeDuringPause) {
+            CHECK(log.find(target + L"\\QuellorinII\\Vantrel2.exe\r\n") != std::wstring::npos);  // "\\" as typed
+            // "X" takes the window off the screen before the pause would have ended, and the installer ends
+            // with 0.
+            installer.Click({547, 24});
+            CHECK(WaitUntil(kWait, [&] { return !IsWindowVisible(installer.Window()); }));
+            MESSAGE("\"X\" took the window away " << GetTickCount() - fullAt << " ms into the pause");
+            CHECK(GetTickCount() - fullAt < 2500);
+            CHECK(installer.Process().WaitExitCode(kWait) == 0);
+            continue;
+        }
+        WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/install.png"));
+        installer.Click({514, 24});
+        CHECK(WaitUntil(5000, [&] { return IsIconic(installer.Window()) != 0; }));
+        CHECK_FALSE(installer.ShowsFinishStep());
+        ShowWindow(installer.Window(), SW_RESTORE);
+        CHECK(WaitUntil(5000, [&] { return !IsIconic(installer.Window()); }));
+
+        REQUIRE(WaitUntil(kWait, [&] { return installer.ShowsFinishStep(); }));
+        const DWORD pause = GetTickCount() - fullAt;
+        MESSAGE("the finish step showed " << pause << " ms after the log was seen full");
+        CHECK(pause >= 2300);  // 2500, less what the watch may have been late by in seeing the log full
+        CHECK(Utf8(TextOf(installer.InstallLog())) == Utf8(ExpectedLog(target)));
     }
 }

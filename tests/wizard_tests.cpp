@@ -22,6 +22,7 @@
 
 using testsupport::NewScratchFolder;
 using testsupport::ReadFileBytes;
+using testsupport::Utf8;
 using testsupport::WinPath;
 
 namespace {
@@ -33,11 +34,63 @@ std::vector<size_t> g_valuesAtMinimise;
 std::vector<size_t> g_valuesAtPaint;
 std::vector<DWORD> g_progressThreads;
 
+// The install directory of the run, and what the log held after each value that writes it, next to what this
+// program's own walk of the log folders found at that moment (the worker waits until the value is handled).
+std::wstring g_target;
+struct LogAfter {
+    int32_t value;
+    std::wstring log;
+    std::vector<std::wstring> folderLines;  // the lines of each of the five log folders, in the search's order
+    DWORD took;                             // milliseconds the handler took
+    bool finishStepShown;
+};
+std::vector<LogAfter> g_logs;
+
+const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
+                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
+                                      L"\\QuellorinII\\Icon\\"};
+
+std::wstring LinesOf(const std::wstring& installDirectory, int folder)
+{
+    std::wstring lines;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((installDirectory + kLogFolders[folder] + L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return lines;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            lines += installDirectory + kLogFolders[folder] + data.cFileName + L"\r\n";
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return lines;
+}
+
+std::wstring LogText()
+{
+    HWND edit = KitNativeEdit("编辑框EX2");
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+size_t LineCount(const std::wstring& text)
+{
+    size_t lines = 0;
+    for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+    return lines;
+}
+
 void RecordProgress(int32_t value)
 {
     g_values.push_back(value);
     g_progressThreads.push_back(GetCurrentThreadId());
+    const DWORD start = GetTickCount();
     OnArchiveProgress(value);
+    const DWORD took = GetTickCount() - start;
+    if (value == 20 || value == 40 || value == 60 || value == 80 || value == 100) {
+        LogAfter after{value, LogText(), {}, took, KitControlShown("外形框EX3")};
+        for (int folder = 0; folder < 5; ++folder) after.folderLines.push_back(LinesOf(g_target, folder));
+        g_logs.push_back(after);
+    }
 }
 
 void RecordMinimise(int32_t)
@@ -124,6 +177,7 @@ TEST_CASE("from the welcome step to the end of the extraction by real clicks, wi
     SetEnvironmentVariableW(L"TMP", temp.c_str());
     SetEnvironmentVariableW(L"TEMP", temp.c_str());
     const std::wstring target = NewScratchFolder(L"wizard-target") + L"\\安装";
+    g_target = target;
 
     InitialiseRuntime(WindowDefinitionBlock(), kHandlers);
     LoadStartWindow("窗口");
@@ -174,4 +228,29 @@ TEST_CASE("from the welcome step to the end of the extraction by real clicks, wi
     CHECK(g_valuesAtMinimise[0] < g_values.size());
     CHECK(IsIconic(window));
     ShowWindow(window, SW_RESTORE);
+
+    // The log: the top folder's lines at 20, then one folder more at each of 40, 60 and 80, each as the folder
+    // stood then; at 100 the five folders afresh, then the finish step after the pause.
+    REQUIRE(g_logs.size() == 5);
+    std::wstring log;
+    const size_t linesAdded[] = {3, 4, 3, 5};
+    for (int k = 0; k < 4; ++k) {
+        CAPTURE(g_logs[k].value);
+        CHECK(g_logs[k].value == 20 * (k + 1));
+        log += g_logs[k].folderLines[k];
+        CHECK(Utf8(g_logs[k].log) == Utf8(log));
+        CHECK(LineCount(g_logs[k].folderLines[k]) == linesAdded[k]);
+        CHECK_FALSE(g_logs[k].finishStepShown);
+    }
+    const LogAfter& last = g_logs[4];
+    std::wstring full;
+    for (const std::wstring& lines : last.folderLines) full += lines;
+    CHECK(Utf8(last.log) == Utf8(full));
+    CHECK(LineCount(full) == 75);
+    const size_t linesPerFolder[] = {28, 4, 3, 5, 35};
+    for (int folder = 0; folder < 5; ++folder) CHECK(LineCount(last.folderLines[folder]) == linesPerFolder[folder]);
+    CHECK(last.took > 2500);
+    CHECK(last.finishStepShown);
+    CHECK(Number("滑块条EX3", SliderbarExProperty::Position) == 997);
+    CHECK_FALSE(KitControlShown("外形框EX2"));
 }
