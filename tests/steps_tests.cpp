@@ -522,7 +522,9 @@ TEST_CASE("at 100 the log holds the five folders' 75 lines; the finish step foll
         REQUIRE(WaitUntil(kWait, [&] { return installer.ShowsFinishStep(); }));
         const DWORD pause = GetTickCount() - fullAt;
         MESSAGE("the finish step showed " << pause << " ms after the log was seen full");
-        CHECK(pause >= 2300);  // 2500, less what the watch may have been late by in seeing the log full
+        // 2500 at the least, less what this watch from outside may have been late by in seeing the log full
+        // (a loaded machine can delay it by a few hundred ms); the progress test measures the pause exactly.
+        CHECK(pause >= 2000);
         CHECK(Utf8(TextOf(installer.InstallLog())) == Utf8(ExpectedLog(target)));
     }
 }
