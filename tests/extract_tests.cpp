@@ -314,23 +314,6 @@ DWORD NormalAttributes()
     return normal;
 }
 
-// Sets the current directory for the scope.
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::wstring& folder)
-    {
-        wchar_t old[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, old);
-        old_ = old;
-        ok_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
-    ~CurrentDirectory() { SetCurrentDirectoryW(old_.c_str()); }
-    bool Ok() const { return ok_; }
-
-private:
-    std::wstring old_;
-    bool ok_ = false;
-};
 
 // The values raised by a complete extraction of n entries (the value after each entry, then the closing one),
 // worked out by hand from the rule: i / n in double precision, times 100.0, truncated.
@@ -718,7 +701,7 @@ TEST_CASE("an entry that cannot be written stops the extraction with 100")
 {
     SandboxDrive sandbox;
     REQUIRE(sandbox.Mapped());
-    CurrentDirectory here(sandbox.Drive() + L"\\");  // a faulty absolute write would land in the sandbox
+    testsupport::CurrentDirectory here(sandbox.Drive() + L"\\");  // a faulty absolute write would land in the sandbox
     REQUIRE(here.Ok());
     const wchar_t* const outside[] = {L"C:\\evil-drive.txt", L"C:\\evil-relative.txt"};
     struct Case {
@@ -772,7 +755,7 @@ TEST_CASE("a file before its own folder cannot be created below a target with a 
     CHECK(Children(dir + L"\\target").empty());
 
     // A target relative to the current folder: the file makes its own folders.
-    CurrentDirectory here(dir);
+    testsupport::CurrentDirectory here(dir);
     REQUIRE(here.Ok());
     run = Extract(archive, L"relative\\target");
     CHECK(run.result == 1);
@@ -813,7 +796,7 @@ TEST_CASE("the empty target puts the tree at the root of the current drive")
     std::wstring archive = PutArchive(sandbox.Drive() + L"\\work",
                                       MakeZip({Folder("QuellorinII/"), File("QuellorinII/Vantrel2.exe", "program"),
                                                Folder("QuellorinII/Data/"), File("QuellorinII/Data/a.txt", "a")}));
-    CurrentDirectory here(work);
+    testsupport::CurrentDirectory here(work);
     REQUIRE(here.Ok());
     Outcome run = Extract(archive, L"");
     CHECK(run.result == 1);

@@ -68,36 +68,14 @@ struct Tree {
     }
 };
 
-// The names, files and folders alike, as this thread's own walk of the folder sees them, in the search's order.
+// The names of the files, as this thread's own walk of the folder sees them, in the search's order.
 std::vector<Text> FilesInSearchOrder(const std::wstring& folder)
 {
     std::vector<Text> names;
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Gbk(data.cFileName));
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
+    for (const std::wstring& name : testsupport::FileNamesInSearchOrder(folder)) names.push_back(Gbk(name));
     return names;
 }
 
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::wstring& folder)
-    {
-        wchar_t old[MAX_PATH];
-        GetCurrentDirectoryW(MAX_PATH, old);
-        old_ = old;
-        ok_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
-    }
-    ~CurrentDirectory() { SetCurrentDirectoryW(old_.c_str()); }
-    bool Ok() const { return ok_; }
-
-private:
-    std::wstring old_;
-    bool ok_ = false;
-};
 
 }  // namespace
 
@@ -169,7 +147,7 @@ TEST_CASE("an empty directory text becomes \"\\\" and lists the root of the curr
     MakeFolder(work);
     MakeFile(driveFolder + L"\\" + atRoot);
     {
-        CurrentDirectory here(L"S:\\" + work.substr(driveFolder.size() + 1));
+        testsupport::CurrentDirectory here(L"S:\\" + work.substr(driveFolder.size() + 1));
         REQUIRE(here.Ok());
         Text directory;
         FileNameList list;
@@ -223,21 +201,6 @@ void Drain()
     }
 }
 
-// A real key press (F13, which nothing acts on) sent to the focused window, and the queue holds it.
-bool KeyPressPending()
-{
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-    const DWORD start = GetTickCount();
-    while (!GetInputState()) {
-        if (GetTickCount() - start > 10000) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_KEY);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -250,7 +213,7 @@ TEST_CASE("waiting input is handled after the first name, once it is in the list
 
     SUBCASE("a key waiting before the listing reaches the window when the first name is in the list")
     {
-        REQUIRE(KeyPressPending());
+        REQUIRE(testsupport::SendKeyAndWaitUntilPending());
         FileNameList list;
         g_listing = &list;
         Text directory = tree.rootText;
@@ -274,7 +237,7 @@ TEST_CASE("waiting input is handled after the first name, once it is in the list
     }
     SUBCASE("a listing that appends nothing leaves the waiting key queued")
     {
-        REQUIRE(KeyPressPending());
+        REQUIRE(testsupport::SendKeyAndWaitUntilPending());
         FileNameList list;
         Text directory = tree.rootText + "\\only-folders";
         ListFilesInto(directory, "*.*", list, false);

@@ -16,7 +16,7 @@ namespace owndefinition {
 class Block {
 public:
     explicit Block(const std::string& bytes, int32_t dimensions = 1)
-        : words_(2 + (bytes.size() + 3) / 4, 0)
+        : words_(3 + bytes.size() / 4, 0)  // the header, then room for the bytes (and a spare word)
     {
         words_[0] = dimensions;
         words_[1] = static_cast<int32_t>(bytes.size());

@@ -56,9 +56,7 @@ int32_t Number(const char* control, int property)
     return ReadControlProperty(control, property).number;
 }
 
-const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
-                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
-                                      L"\\QuellorinII\\Icon\\"};
+using testsupport::kLogFolders;
 
 // A tree below a scratch folder with files in each log folder (hidden and read-only ones among them) and in
 // folders below them, which the log never shows.
@@ -93,17 +91,7 @@ struct InstalledTree {
 // the folder, the name, "\r\n"; in the order of the search.
 std::wstring LinesOf(const std::wstring& installDirectory, int folder)
 {
-    std::wstring lines;
-    WIN32_FIND_DATAW data;
-    const std::wstring path = installDirectory + kLogFolders[folder];
-    HANDLE search = FindFirstFileW((path + L"*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return lines;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            lines += installDirectory + kLogFolders[folder] + data.cFileName + L"\r\n";
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-    return lines;
+    return testsupport::LogLinesOf(installDirectory, testsupport::kLogFolders[folder], installDirectory);
 }
 
 // What a timer saw of the window during the pause after 100.
@@ -221,17 +209,7 @@ LRESULT CALLBACK ChangeDirectoryOnNote(HWND window, UINT message, WPARAM wParam,
 bool KeyPressWaiting()
 {
     SetForegroundWindow(KitWindowHandle());
-    INPUT keys[2] = {};
-    keys[0].type = keys[1].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-    const DWORD start = GetTickCount();
-    while (!GetInputState()) {
-        if (GetTickCount() - start > 10000) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_KEY);
-    }
-    return true;
+    return testsupport::SendKeyAndWaitUntilPending();
 }
 
 }  // namespace

@@ -205,9 +205,6 @@ bool BarMoved(HWND window)
     return false;
 }
 
-const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
-                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
-                                      L"\\QuellorinII\\Icon\\"};
 
 // The log lines of the five folders as this program's own walk finds them below the install directory: the
 // directory as typed, the folder, the name, "\r\n"; folder by folder, each in the order of the search. The walk
@@ -215,16 +212,8 @@ const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\
 std::wstring ExpectedLog(const std::wstring& installDirectory, const std::wstring& walkedAs)
 {
     std::wstring lines;
-    for (const wchar_t* folder : kLogFolders) {
-        WIN32_FIND_DATAW data;
-        HANDLE search = FindFirstFileW((walkedAs + folder + L"*").c_str(), &data);
-        if (search == INVALID_HANDLE_VALUE) continue;
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                lines += installDirectory + folder + data.cFileName + L"\r\n";
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
+    for (const wchar_t* folder : testsupport::kLogFolders)
+        lines += testsupport::LogLinesOf(installDirectory, folder, walkedAs);
     return lines;
 }
 

@@ -64,6 +64,61 @@ std::vector<FileBelow> FilesBelow(const std::wstring& folder)
     return files;
 }
 
+std::vector<std::wstring> FileNamesInSearchOrder(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    const bool closed = !folder.empty() && folder.back() == L'\\';
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + (closed ? L"*" : L"\\*")).c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return names;
+}
+
+const wchar_t* const kLogFolders[5] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
+                                       L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
+                                       L"\\QuellorinII\\Icon\\"};
+
+std::wstring LogLinesOf(const std::wstring& installDirectory, const std::wstring& folder,
+                        const std::wstring& walkedAs)
+{
+    std::wstring lines;
+    for (const std::wstring& name : FileNamesInSearchOrder(walkedAs + folder))
+        lines += installDirectory + folder + name + L"\r\n";
+    return lines;
+}
+
+CurrentDirectory::CurrentDirectory(const std::wstring& folder)
+{
+    wchar_t old[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, old);
+    old_ = old;
+    ok_ = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+}
+
+CurrentDirectory::~CurrentDirectory()
+{
+    SetCurrentDirectoryW(old_.c_str());
+}
+
+bool SendKeyAndWaitUntilPending()
+{
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    const DWORD start = GetTickCount();
+    while (!GetInputState()) {
+        if (GetTickCount() - start > 10000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_KEY);
+    }
+    return true;
+}
+
 std::wstring NewScratchFolder(const std::wstring& label)
 {
     static std::atomic<int> counter{0};

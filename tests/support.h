@@ -21,6 +21,35 @@ struct FileBelow {
     uint64_t size;
 };
 std::vector<FileBelow> FilesBelow(const std::wstring& folder);
+// The names of the files (not folders) lying directly in the folder, in the order of the system's search.
+std::vector<std::wstring> FileNamesInSearchOrder(const std::wstring& folder);
+
+// The install log's folders below the install directory, in the order the log shows them at 100.
+extern const wchar_t* const kLogFolders[5];
+// The log lines of one log folder as this program's own walk finds them: the install directory as typed, the
+// folder, the name, "\r\n", in the order of the search. The walk may look through another path to the same
+// place (walkedAs; an empty install directory means the installer's own drive).
+std::wstring LogLinesOf(const std::wstring& installDirectory, const std::wstring& folder,
+                        const std::wstring& walkedAs);
+
+// Sets the current directory for the scope.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::wstring& folder);
+    ~CurrentDirectory();
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    std::wstring old_;
+    bool ok_ = false;
+};
+
+// A real key press (F13, which nothing acts on) sent to the focused window; true once this thread's queue
+// holds it (within a generous limit).
+bool SendKeyAndWaitUntilPending();
+
 // Deletes a folder with everything below it (read-only files included).
 void RemoveTree(const std::wstring& path);
 // UTF-8 for messages of failing checks (a wide string or a captured pointer prints as an address or "{?}").

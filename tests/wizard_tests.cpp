@@ -46,22 +46,10 @@ struct LogAfter {
 };
 std::vector<LogAfter> g_logs;
 
-const wchar_t* const kLogFolders[] = {L"\\QuellorinII\\", L"\\QuellorinII\\Data\\",
-                                      L"\\QuellorinII\\Data\\Background\\", L"\\QuellorinII\\Data\\That\\",
-                                      L"\\QuellorinII\\Icon\\"};
 
 std::wstring LinesOf(const std::wstring& installDirectory, int folder)
 {
-    std::wstring lines;
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((installDirectory + kLogFolders[folder] + L"*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE) return lines;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            lines += installDirectory + kLogFolders[folder] + data.cFileName + L"\r\n";
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-    return lines;
+    return testsupport::LogLinesOf(installDirectory, testsupport::kLogFolders[folder], installDirectory);
 }
 
 std::wstring LogText()
