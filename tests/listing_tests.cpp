@@ -204,6 +204,16 @@ void Drain()
 
 }  // namespace
 
+// The listing of a folder, with the list in view of the watch window while it grows.
+static FileNameList ListWatched(Text directory)
+{
+    FileNameList list;
+    g_listing = &list;
+    ListFilesInto(directory, "*.*", list, false);
+    g_listing = nullptr;
+    return list;
+}
+
 TEST_CASE("waiting input is handled after the first name, once it is in the list; nothing else is handled")
 {
     Tree tree;
@@ -214,22 +224,14 @@ TEST_CASE("waiting input is handled after the first name, once it is in the list
     SUBCASE("a key waiting before the listing reaches the window when the first name is in the list")
     {
         REQUIRE(testsupport::SendKeyAndWaitUntilPending());
-        FileNameList list;
-        g_listing = &list;
-        Text directory = tree.rootText;
-        ListFilesInto(directory, "*.*", list, false);
-        g_listing = nullptr;
+        const FileNameList list = ListWatched(tree.rootText);
         CHECK(list.size() == 6);
         CHECK(g_namesAtKey == std::vector<size_t>{1});
     }
     SUBCASE("without input, a posted note stays queued through a whole listing")
     {
         PostMessageW(window, kNote, 0, 0);
-        FileNameList list;
-        g_listing = &list;
-        Text directory = tree.rootText;
-        ListFilesInto(directory, "*.*", list, false);
-        g_listing = nullptr;
+        const FileNameList list = ListWatched(tree.rootText);
         CHECK(list.size() == 6);
         CHECK(g_namesAtNote.empty());
         Drain();

@@ -5,15 +5,7 @@
 #   tools/bench.sh [rounds]        BUILD_DIR / BUILD64_DIR select the build folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(realpath -m "${BUILD_DIR:-$(pwd)/build}")
-BUILD64_DIR=$(realpath -m "${BUILD64_DIR:-$BUILD_DIR-x64}")
-export BUILD_DIR BUILD64_DIR
-
-. tools/wineenv.sh
-. tools/xvfb.sh
-bash tools/setup.sh
-export QUELLORIN_SET_UP=1
-wine_detect
+. tools/prepare.sh
 if [ "$QUELLORIN_RUNS_32" = 1 ]; then
   size=32 dir=$BUILD_DIR
 else

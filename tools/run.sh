@@ -4,15 +4,7 @@
 # Wine in your own display (a private Wine prefix in the build folder keeps your home untouched).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(realpath -m "${BUILD_DIR:-$(pwd)/build}")
-BUILD64_DIR=$(realpath -m "${BUILD64_DIR:-$BUILD_DIR-x64}")
-export BUILD_DIR BUILD64_DIR
-
-. tools/wineenv.sh
-. tools/xvfb.sh
-bash tools/setup.sh
-export QUELLORIN_SET_UP=1
-wine_detect
+. tools/prepare.sh
 if [ "$QUELLORIN_RUNS_32" = 1 ]; then
   echo "run: starting the 32-bit installer, $BUILD_DIR/bin/QuellorinII-Setup.exe"
   QUELLORIN_BUILDS=32 bash tools/build.sh QuellorinII-Setup

@@ -5,15 +5,7 @@
 # (e.g. -R extract). BUILD_DIR and BUILD64_DIR select the build folders (see tools/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=$(realpath -m "${BUILD_DIR:-$(pwd)/build}")
-BUILD64_DIR=$(realpath -m "${BUILD64_DIR:-$BUILD_DIR-x64}")
-export BUILD_DIR BUILD64_DIR
-
-. tools/wineenv.sh
-. tools/xvfb.sh
-bash tools/setup.sh
-export QUELLORIN_SET_UP=1
-wine_detect
+. tools/prepare.sh
 if [ "$QUELLORIN_RUNS_32" = 1 ]; then
   echo "test: this machine runs 32-bit Windows programs: testing the 32-bit and the 64-bit build"
 else
