@@ -1,5 +1,6 @@
 // The program's handlers by the names the window definition binds: the wizard's and the program's own.
 #include "app/program.h"
+#include "install/finish.h"
 #include "install/progress.h"
 #include "wizard/steps.h"
 #include "wizard/window.h"
@@ -12,5 +13,6 @@ const HandlerBinding kProgramHandlers[] = {
     {"OnBrowseClicked", [](int32_t) { OnBrowseClicked(); }},
     {"OnNextClicked", [](int32_t) { OnNextClicked(); }},
     {"OnArchiveProgress", OnArchiveProgress},
+    {"OnFinishClicked", [](int32_t) { OnFinishClicked(); }},
     {nullptr, nullptr},
 };

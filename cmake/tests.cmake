@@ -10,9 +10,11 @@ set(QUELLORIN_TEST_DEFINITIONS
   "QUELLORIN_ARCHIVE_FILE=\"${ARCHIVE_FILE}\""
   "QUELLORIN_TOOL_FILE=\"${TOOL_FILE}\""
   "QUELLORIN_SKIN_FILE=\"${SKIN_FILE}\""
-  "QUELLORIN_VANTREL2_FILE=\"$<TARGET_FILE:standin_vantrel2>\"")
+  "QUELLORIN_VANTREL2_FILE=\"$<TARGET_FILE:standin_vantrel2>\""
+  "QUELLORIN_MAKER_PAGE_ADDRESS=\"${QUELLORIN_MAKER_PAGE_ADDRESS}\"")
 
-add_library(test_support STATIC tests/support.cpp tests/zip_layout.cpp tests/installer_driver.cpp)
+add_library(test_support STATIC tests/support.cpp tests/zip_layout.cpp tests/installer_driver.cpp
+            tests/shell_link.cpp tests/start_record.cpp)
 target_link_libraries(test_support PUBLIC quellorin_core)
 target_include_directories(test_support PUBLIC /usr/include/doctest ${CMAKE_SOURCE_DIR})
 target_compile_options(test_support PRIVATE ${QUELLORIN_WARNINGS})

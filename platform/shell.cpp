@@ -105,3 +105,9 @@ Text BrowseForFolder(const Text& prompt, bool includeFiles)
     CoTaskMemFree(chosen);
     return hasPath ? FittedPath(path) : Text();
 }
+
+void OpenWebAddress(const Text& address)
+{
+    HWND owner = FindWindowW(nullptr, L"Microsoft Internet Explorer");
+    ShellExecuteW(owner, L"open", ToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

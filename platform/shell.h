@@ -16,3 +16,8 @@ Text GetSpecialFolder(int folder);
 // state back after. Returns the chosen folder's file-system path, or the empty text when the dialog was
 // cancelled or failed, or the chosen item has no file-system path.
 Text BrowseForFolder(const Text& prompt, bool includeFiles = false);
+
+// Hands the address to the shell's "open" action (for a web address, the user's default browser), shown
+// normally, with no parameters and no directory. Whatever the shell shows is owned by the top-level window
+// titled "Microsoft Internet Explorer" when there is one. Waits for nothing and reports nothing.
+void OpenWebAddress(const Text& address);

@@ -1,0 +1,184 @@
+// The shell's services the finish step uses, on real files and real processes: desktop shortcuts written and
+// read back as shell link files, programs started by their path, and web addresses handed to the shell.
+#include <doctest.h>
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/processes.h"
+#include "platform/shell.h"
+#include "platform/shortcuts.h"
+#include "tests/doctest_strings.h"
+#include "tests/installer_driver.h"
+#include "tests/shell_link.h"
+#include "tests/start_record.h"
+#include "tests/support.h"
+
+using testsupport::FileExists;
+using testsupport::NewScratchFolder;
+using testsupport::ReadShellLink;
+using testsupport::ShellLinkFile;
+using testsupport::Utf8;
+
+namespace {
+
+// COM on this thread, as the run time has it on the UI thread.
+struct ComOnThisThread {
+    ComOnThisThread() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~ComOnThisThread() { CoUninitialize(); }
+};
+
+Text Gbk(const std::wstring& wide)
+{
+    return FromWide(wide);
+}
+
+// A copy of the recording program at a path of the test's choosing.
+void CopyRecorder(const std::wstring& to)
+{
+    REQUIRE(CopyFileW(testsupport::RecordingProgram().c_str(), to.c_str(), FALSE));
+}
+
+}  // namespace
+
+TEST_CASE("a shortcut holds its target and show command 5 only, in a file named as the rules say")
+{
+    ComOnThisThread com;
+    struct Case {
+        const wchar_t* desktop;  // below the scratch folder
+        const wchar_t* name;
+        const wchar_t* target;
+        const wchar_t* file;  // the file that appears
+        // The target as the shell reads it back, when not the target itself: the shell keeps its full path.
+        const wchar_t* resolved;
+    };
+    const Case cases[] = {
+        {L"Desktop", L"QuellorinII", L"D:\\Program Files\\QuellorinII\\Vantrel2.exe", L"QuellorinII.lnk", nullptr},
+        {L"Desktop", L"抓包工具", L"D:\\Program Files\\QuellorinII\\Pellwick.exe", L"抓包工具.lnk", nullptr},
+        // A dot in the folder's name is not a dot in the last component.
+        {L"user.name\\Desktop.old", L"QuellorinII", L"C:\\安装 目录\\QuellorinII\\Vantrel2.exe", L"QuellorinII.lnk",
+         nullptr},
+        // A drive root's install directory: the doubled "\\" goes to the shell as it is, which stores the
+        // full path of it (one "\\").
+        {L"Desktop", L"QuellorinII", L"D:\\\\QuellorinII\\Vantrel2.exe", L"QuellorinII.lnk",
+         L"D:\\QuellorinII\\Vantrel2.exe"},
+        // A dot in the last component: the name is taken as it is.
+        {L"Desktop", L"Quellorin.II", L"D:\\Program Files\\QuellorinII\\Vantrel2.exe", L"Quellorin.II", nullptr},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(Utf8(c.name));
+        CAPTURE(Utf8(c.desktop));
+        const std::wstring scratch = NewScratchFolder(L"shortcut");
+        std::wstring desktop = scratch;
+        for (size_t from = 0, to;; from = to + 1) {
+            to = std::wstring(c.desktop).find(L'\\', from);
+            desktop = scratch + L"\\" + std::wstring(c.desktop).substr(0, to);
+            CreateDirectoryW(desktop.c_str(), nullptr);
+            if (to == std::wstring::npos) break;
+        }
+        CHECK(CreateShortcut(Gbk(desktop + L"\\" + c.name), Gbk(c.target)));
+        CHECK(testsupport::FileNamesInSearchOrder(desktop) == std::vector<std::wstring>{c.file});
+
+        const ShellLinkFile link = ReadShellLink(desktop + L"\\" + c.file);
+        REQUIRE(link.parsed);
+        CHECK(link.target == (c.resolved ? c.resolved : c.target));
+        CHECK(link.showCommand == 5u);
+        CHECK(link.HoldsOnlyTargetAndShowCommand());
+    }
+}
+
+TEST_CASE("a description, arguments and a working folder are stored only when given")
+{
+    ComOnThisThread com;
+    const std::wstring desktop = NewScratchFolder(L"shortcut-extras");
+    REQUIRE(CreateShortcut(Gbk(desktop + L"\\with"), "C:\\a\\b.exe", "说明", "-x \"y z\"", "C:\\a"));
+    const ShellLinkFile link = ReadShellLink(desktop + L"\\with.lnk");
+    REQUIRE(link.parsed);
+    CHECK(link.name == L"说明");
+    CHECK(link.arguments == L"-x \"y z\"");
+    CHECK(link.workingDirectory == L"C:\\a");
+    CHECK(link.showCommand == 5u);
+    CHECK(link.iconLocation.empty());
+    CHECK(link.hotKey == 0);
+}
+
+TEST_CASE("a shortcut that cannot be saved gives false and leaves nothing")
+{
+    ComOnThisThread com;
+    const std::wstring scratch = NewScratchFolder(L"shortcut-missing");
+    CHECK_FALSE(CreateShortcut(Gbk(scratch + L"\\no such folder\\QuellorinII"), "C:\\x.exe"));
+    CHECK(testsupport::FilesBelow(scratch).empty());
+    CHECK_FALSE(testsupport::FolderExists(scratch + L"\\no such folder"));
+}
+
+TEST_CASE("a program is started by its whole path, with no arguments, in this process's current folder")
+{
+    const std::wstring scratch = NewScratchFolder(L"run");
+    // A blank in the path, and a program at the part before the blank that must never be taken for it.
+    CreateDirectoryW((scratch + L"\\Program Files").c_str(), nullptr);
+    const std::wstring program = scratch + L"\\Program Files\\程序.exe";
+    CopyRecorder(program);
+    CopyRecorder(scratch + L"\\Program.exe");
+    const std::wstring folder = NewScratchFolder(L"run-cwd");
+    testsupport::CurrentDirectory current(folder);
+    REQUIRE(current.Ok());
+
+    for (bool waitForEnd : {true, false}) {
+        CAPTURE(waitForEnd);
+        testsupport::StartRecord record(L"run-record");
+        CHECK(RunProgram(Gbk(program), waitForEnd));
+        const std::vector<testsupport::RecordedStart> starts =
+            waitForEnd ? record.Starts() : record.WaitForStarts(1, driver::kWait);
+        REQUIRE(starts.size() == 1u);
+        CHECK(starts[0].commandLine == L"\"" + program + L"\"");
+        CHECK(starts[0].arguments == std::vector<std::wstring>{program});
+        CHECK(starts[0].folder == folder);
+    }
+}
+
+TEST_CASE("a started program keeps running: only its readiness is waited for")
+{
+    const std::wstring program = testsupport::WinPath(QUELLORIN_VANTREL2_FILE);
+    CHECK_FALSE(FindWindowW(L"Vantrel2Window", nullptr));
+    CHECK(RunProgram(Gbk(program), false));
+    HWND window = nullptr;
+    CHECK(driver::WaitUntil(driver::kWait, [&] { return (window = FindWindowW(L"Vantrel2Window", nullptr)) != nullptr; }));
+    if (window) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        CHECK(process);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (process) {
+            CHECK(WaitForSingleObject(process, driver::kWait) == WAIT_OBJECT_0);
+            CloseHandle(process);
+        }
+    }
+}
+
+TEST_CASE("a program that cannot be started gives false at once")
+{
+    const std::wstring scratch = NewScratchFolder(L"run-missing");
+    for (const Text& program : {Text(), Gbk(scratch + L"\\QuellorinII\\Vantrel2.exe"), Gbk(scratch)}) {
+        CAPTURE(program);
+        testsupport::StartRecord record(L"run-missing-record");
+        CHECK_FALSE(RunProgram(program, false));
+        CHECK(record.Starts().empty());
+    }
+}
+
+TEST_CASE("a web address reaches the program the shell opens its scheme with, as its one argument")
+{
+    const std::wstring address = L"quellorin-test://maker.example";
+    testsupport::SchemeOpensRecorder handler(testsupport::SchemeOf(address));
+    REQUIRE(handler.Ok());
+    testsupport::StartRecord record(L"web-record");
+    OpenWebAddress(Gbk(address));
+    const std::vector<testsupport::RecordedStart> starts = record.WaitForStarts(1, driver::kWait);
+    REQUIRE(starts.size() == 1u);
+    REQUIRE(starts[0].arguments.size() == 2u);
+    CHECK(starts[0].arguments[1] == address);
+}
