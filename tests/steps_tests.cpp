@@ -1,110 +1,26 @@
-// The welcome, directory and install steps from outside, with real input: the installer is copied to the
-// sandbox drive S: and started from there, with its temporary folder in the sandbox too, so that an empty
-// install directory or temporary path lands in the sandbox and never at the root of the machine.
+// The welcome, directory and install steps from outside, with real input, the installer started from the
+// sandbox (tests/sandbox.h).
 #include <doctest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
-#include <algorithm>
-#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/installer_driver.h"
-#include "tests/process_tools.h"
-#include "tests/support.h"
-#include "tests/zip_layout.h"
+#include "tests/sandbox.h"
 
-using namespace driver;
-using processtools::Child;
-using testsupport::Bytes;
-using testsupport::FileExists;
+using namespace sandboxed;
 using testsupport::FilesBelow;
-using testsupport::FolderExists;
-using testsupport::ReadFileBytes;
-using testsupport::RemoveTree;
 using testsupport::Utf8;
-using testsupport::WinPath;
-using testsupport::WriteFileBytes;
 
 namespace {
-
-// Where the controls lie, in window pixels (the step frames lie at 8, 48).
-const POINT kInstallButton = {286, 316};    // 按钮_安装, welcome step
-const POINT kPathBox = {308, 164};          // 编辑框EX1, directory step
-const POINT kBrowseButton = {544, 164};     // 按钮_安装3
-const POINT kNextButton = {511, 344};       // 按钮_下一步
-const POINT kInstallLog = {285, 224};       // 编辑框EX2, install step
-const RECT kProgressBar = {25, 320, 545, 352};  // 进度条EX1
-
-const std::wstring kDriveFolder = WinPath(QUELLORIN_BUILD_DIR "/drive-s");
-
-// A folder of its own on the sandbox drive S:, holding the installer's copy and its temporary folder.
-class Sandbox {
-public:
-    explicit Sandbox(const std::wstring& label)
-    {
-        static std::atomic<int> counter{0};
-        name_ = label + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
-        RemoveTree(kDriveFolder + L"\\" + name_);
-        CreateDirectoryW((kDriveFolder + L"\\" + name_).c_str(), nullptr);
-        CreateDirectoryW(Path(L"setup").c_str(), nullptr);
-        CreateDirectoryW(Path(L"temp").c_str(), nullptr);
-        const Bytes exe = ReadFileBytes(InstallerExe());
-        copied_ = !exe.empty() && WriteFileBytes(Installer(), exe.data(), exe.size());
-    }
-    bool Ready() const { return copied_ && FileExists(L"S:\\" + name_ + L"\\setup\\QuellorinII-Setup.exe"); }
-    // A path below the sandbox folder, on drive S:.
-    std::wstring Path(const std::wstring& below) const { return L"S:\\" + name_ + L"\\" + below; }
-    std::wstring Installer() const { return Path(L"setup\\QuellorinII-Setup.exe"); }
-    std::wstring TempFolder() const { return Path(L"temp"); }
-    std::wstring StagedArchive() const { return Path(L"temp\\Vantrel.zip"); }
-    // The same place below the sandbox by its path on the machine (for the machine's own tools).
-    std::string UnixPath(const std::string& below) const
-    {
-        return QUELLORIN_BUILD_DIR "/drive-s/" + std::string(name_.begin(), name_.end()) + "/" + below;
-    }
-
-private:
-    std::wstring name_;
-    bool copied_ = false;
-};
-
-// TMP and TEMP, which the installer inherits, point into the sandbox for the scope.
-class TemporaryFolder {
-public:
-    explicit TemporaryFolder(const std::wstring& folder)
-    {
-        for (const wchar_t* name : {L"TMP", L"TEMP"}) {
-            wchar_t old[MAX_PATH] = {};
-            GetEnvironmentVariableW(name, old, MAX_PATH);
-            saved_.push_back(old);
-            SetEnvironmentVariableW(name, folder.c_str());
-        }
-    }
-    ~TemporaryFolder()
-    {
-        SetEnvironmentVariableW(L"TMP", saved_[0].c_str());
-        SetEnvironmentVariableW(L"TEMP", saved_[1].c_str());
-    }
-
-private:
-    std::vector<std::wstring> saved_;
-};
-
-const Bytes& BuiltinArchive()
-{
-    static const Bytes archive = ReadFileBytes(WinPath(QUELLORIN_ARCHIVE_FILE));
-    return archive;
-}
 
 // The built-in archive with the stored time of its last entry changed in the central directory: still a sound
 // archive that unpacks in full, but not the one the installer carries.
 Bytes ForeignArchive()
 {
-    Bytes archive = BuiltinArchive();
+    Bytes archive = ArchiveFileBytes();
     const testsupport::CentralDirectory directory = testsupport::ReadCentralDirectory(archive);
     REQUIRE(directory.readable);
     size_t lastRecord = directory.centralOffset;
@@ -114,52 +30,6 @@ Bytes ForeignArchive()
     }
     archive[lastRecord + 12] ^= 0x02;  // two seconds later
     return archive;
-}
-
-std::wstring FromCodePage936(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    const int n = MultiByteToWideChar(936, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                                      static_cast<int>(wide.size()));
-    wide.resize(static_cast<size_t>(n > 0 ? n : 0));
-    return wide;
-}
-
-// Every entry of the built-in archive is on disk below the target, each file at its full size.
-bool TreeComplete(const std::wstring& target)
-{
-    static const testsupport::CentralDirectory directory = testsupport::ReadCentralDirectory(BuiltinArchive());
-    for (const testsupport::CentralRecord& r : directory.records) {
-        std::wstring path = target;
-        if (path.empty() || path.back() != L'\\') path += L'\\';
-        std::wstring name = FromCodePage936(r.name);
-        std::replace(name.begin(), name.end(), L'/', L'\\');
-        path += name;
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        const bool present = r.IsFolder() ? FolderExists(path)
-                                          : GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
-                                                data.nFileSizeLow == r.size;
-        if (!present) {
-            MESSAGE("not on disk as archived: " << std::string(path.begin(), path.end()));
-            return false;
-        }
-    }
-    return !directory.records.empty();
-}
-
-// Runs a command of the machine the tests run on (Wine starts programs that are not Windows programs as
-// programs of the host) and waits for its end.
-void RunUnixCommand(const std::string& command)
-{
-    std::wstring line = L"sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    REQUIRE(CreateProcessW(L"Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &process));
-    WaitForSingleObject(process.hProcess, kWait);  // Wine may not let a host program's end be waited for
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
 }
 
 struct TextSearch {
@@ -181,17 +51,6 @@ bool HasChildWithText(HWND window, const std::wstring& text)
     return search.found;
 }
 
-std::set<DWORD> ThreadsOf(DWORD pid)
-{
-    std::set<DWORD> threads;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == pid) threads.insert(entry.th32ThreadID);
-    CloseHandle(snapshot);
-    return threads;
-}
 
 // Part of the bar is drawn in its bright fill colour (the bar has moved off 0).
 bool BarMoved(HWND window)
@@ -229,86 +88,20 @@ std::wstring ExpectedLog(const std::wstring& installDirectory)
     return ExpectedLog(installDirectory, installDirectory);
 }
 
-// One run of the installer from the sandbox, watched from outside.
-class Installer {
-public:
-    explicit Installer(const Sandbox& sandbox) : temp_(sandbox.TempFolder())
-    {
-        REQUIRE(sandbox.Ready());
-        window_ = StartInstaller(child_, sandbox.Installer());
-        REQUIRE(window_);
-        // Painted: the skin is on screen before anything is clicked.
-        REQUIRE(WaitUntil(kWait, [&] { return WindowShot(window_).DistinctColours() > 100; }));
-    }
-
-    HWND Window() const { return window_; }
-    Child& Process() { return child_; }
-    HWND PathBox() const { return ChildAt(window_, L"Edit", kPathBox.x, kPathBox.y); }
-    HWND InstallLog() const { return ChildAt(window_, L"Edit", kInstallLog.x, kInstallLog.y); }
-    bool Shows(HWND edit) const { return edit && IsWindowVisible(edit); }
-    // The finish step has replaced the install step: the log, there before, is hidden now, and the process runs.
-    bool ShowsFinishStep() { return InstallLog() && !Shows(InstallLog()) && child_.Running(); }
-
-    void Click(POINT at) { ClickAt(window_, at.x, at.y); }
-
-    // "安装盒子", and the directory step is there.
-    void Stage()
-    {
-        Click(kInstallButton);
-        REQUIRE(WaitUntil(kWait, [&] { return Shows(PathBox()); }));
-    }
-
-    // Replaces the path box's text by typing, as a user would.
-    void TypePath(const std::wstring& path)
-    {
-        Click(kPathBox);
-        PressKey(VK_END);
-        PressKey(VK_HOME, true);
-        PressKey(VK_DELETE);
-        TypeText(path);
-        REQUIRE(WaitUntil(5000, [&] { return TextOf(PathBox()) == path; }));
-    }
-
-    // "下一步": the install step shows. Returns once the threads that came up after the click have ended (the
-    // worker among them), or false after the time.
-    bool NextAndWaitForWorker(DWORD milliseconds = 60000)
-    {
-        const std::set<DWORD> before = ThreadsOf(child_.Pid());
-        Click(kNextButton);
-        REQUIRE(WaitUntil(kWait, [&] { return Shows(InstallLog()); }));
-        std::set<DWORD> seen;
-        const DWORD start = GetTickCount();
-        return WaitUntil(milliseconds, [&] {
-            bool running = false;
-            for (DWORD thread : ThreadsOf(child_.Pid())) {
-                if (before.count(thread)) continue;
-                seen.insert(thread);
-                running = true;
-            }
-            // A worker that failed at once may have come and gone between two looks.
-            return !running && (!seen.empty() || GetTickCount() - start > 2000);
-        });
-    }
-
-private:
-    TemporaryFolder temp_;
-    Child child_;
-    HWND window_ = nullptr;
-};
 
 }  // namespace
 
 TEST_CASE("\"安装盒子\" stages exactly the built-in archive, truncating what was there, and shows the directory step")
 {
     Sandbox sandbox(L"stage");
-    Bytes larger = BuiltinArchive();
+    Bytes larger = ArchiveFileBytes();
     larger.insert(larger.end(), 4096, 0x5A);
     REQUIRE(WriteFileBytes(sandbox.StagedArchive(), larger.data(), larger.size()));
 
     Installer installer(sandbox);
     CHECK_FALSE(installer.Shows(installer.PathBox()));
     installer.Stage();
-    CHECK(ReadFileBytes(sandbox.StagedArchive()) == BuiltinArchive());
+    CHECK(ReadFileBytes(sandbox.StagedArchive()) == ArchiveFileBytes());
     CHECK(TextOf(installer.PathBox()) == L"D:\\Program Files");
     CHECK_FALSE(installer.Shows(installer.InstallLog()));
     WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/directory.png"));
@@ -331,7 +124,7 @@ TEST_CASE("a typed install directory receives the whole tree while the window st
     CHECK(TreeComplete(target));
     CHECK(installer.ShowsFinishStep());
     // The staged copy stays.
-    CHECK(ReadFileBytes(sandbox.StagedArchive()) == BuiltinArchive());
+    CHECK(ReadFileBytes(sandbox.StagedArchive()) == ArchiveFileBytes());
     WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/finish.png"));
 
     // "-" still answers after the extraction, and "X" ends the installer with 0.
@@ -408,7 +201,7 @@ TEST_CASE("\"X\" during the extraction ends the installer at once with 0 and lea
         CHECK(testsupport::FileExists(file.path));
     }
     CHECK(after.size() >= before.size());
-    CHECK(ReadFileBytes(sandbox.StagedArchive()) == BuiltinArchive());
+    CHECK(ReadFileBytes(sandbox.StagedArchive()) == ArchiveFileBytes());
 }
 
 TEST_CASE("the folder dialog: its prompt, the window disabled meanwhile, and a cancel that empties the box")
@@ -452,7 +245,7 @@ TEST_CASE("only the archive the installer carries is ever unpacked: a planted or
 
         // Either the staging replaced the planted file and the real tree landed, or nothing did.
         const Bytes staged = ReadFileBytes(sandbox.StagedArchive());
-        if (staged == BuiltinArchive()) {
+        if (staged == ArchiveFileBytes()) {
             MESSAGE("the staging replaced the planted file");
             CHECK(planted);
             CHECK(TreeComplete(target));

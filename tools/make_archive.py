@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Makes the stand-in application archive that the installer carries when no real one is given.
 
-    python3 tools/make_archive.py --vantrel PATH/Vantrel2.exe --out OUT.zip
+    python3 tools/make_archive.py --vantrel PATH/Vantrel2.exe --zlib1 PATH/zlib1.dll --out OUT.zip
 
 The archive has the folder tree, entry order, sizes and header fields of the shipped product archive; the file
 contents are made up (seeded pseudo-random pictures, compressible "libraries", short texts), except
-"QuellorinII/Vantrel2.exe", which is the given program byte for byte. The same input always gives the same bytes
+"QuellorinII/Vantrel2.exe", which is the given program byte for byte, and "QuellorinII/zlib1.dll", a real zlib
+library: Wine's own user32 loads a zlib1.dll, from the program's folder first, so a made-up one there would keep
+the installed program from starting under Wine. The same input always gives the same bytes
 (with the same zlib build). Python 3.9 or later, standard library only.
 """
 import argparse
@@ -59,7 +61,7 @@ ENTRIES = [
     (TOP + "/Physics.dll", "library", None),
     (TOP + "/ssleay32.dll", "support", None),
     (TOP + "/UIEngine.dll", "library", None),
-    (TOP + "/zlib1.dll", "support", None),
+    (TOP + "/zlib1.dll", "zlib", None),
     # Data: two libraries, a settings file, an empty log.
     (TOP + "/Data/", "folder", 0),
     (TOP + "/Data/Crash.log", "empty", 0),
@@ -120,7 +122,7 @@ def ordered_entries():
     return entries
 
 
-def choose_sizes(entries, vantrel_size):
+def choose_sizes(entries, vantrel_size, zlib_size):
     """Sizes of the files the table leaves open; the filler library makes the total come out exact."""
     rng = random.Random(1291)
     sizes = {}
@@ -129,6 +131,8 @@ def choose_sizes(entries, vantrel_size):
             sizes[name] = size
         elif kind == "program":
             sizes[name] = vantrel_size
+        elif kind == "zlib":
+            sizes[name] = zlib_size
         elif kind == "library":
             sizes[name] = rng.randrange(700_000, 2_200_000)
         elif kind == "support":
@@ -141,7 +145,8 @@ def choose_sizes(entries, vantrel_size):
             raise ValueError(name)
     rest = UNPACKED_TOTAL - sum(v for k, v in sizes.items() if k != FILLER)
     if rest < 100_000:
-        sys.exit("Vantrel2.exe is too large for the stand-in archive (%d bytes)" % vantrel_size)
+        sys.exit("Vantrel2.exe and zlib1.dll are too large for the stand-in archive (%d bytes)"
+                 % (vantrel_size + zlib_size))
     sizes[FILLER] = rest
     return sizes
 
@@ -233,10 +238,10 @@ TEXTS = {
 }
 
 
-def file_bytes(name, kind, size, vantrel):
+def file_bytes(name, kind, size, given):
     seed = seed_of(name, size)
-    if kind == "program":
-        return vantrel
+    if kind in given:
+        return given[kind]
     if kind in ("library", "support"):
         # Files of equal size share their content, as copies of one library do.
         return library_bytes(size, size) if size == 13_030_920 else library_bytes(seed, size)
@@ -281,9 +286,10 @@ def entry_times(rng):
 
 # ---- the archive ----------------------------------------------------------------------------------------------------
 
-def build(vantrel):
+def build(vantrel, zlib1):
     entries = ordered_entries()
-    sizes = choose_sizes(entries, len(vantrel))
+    sizes = choose_sizes(entries, len(vantrel), len(zlib1))
+    given = {"program": vantrel, "zlib": zlib1}
     rng = random.Random(20150312)
     local_part = bytearray()
     central = bytearray()
@@ -294,7 +300,7 @@ def build(vantrel):
         if kind == "folder":
             method, needed, crc, packed, size, attributes = 0, 10, 0, b"", 0, 0x10
         else:
-            data = file_bytes(name, kind, sizes[name], vantrel)
+            data = file_bytes(name, kind, sizes[name], given)
             assert len(data) == sizes[name], name
             key = (zlib.crc32(data), len(data))
             if key not in cache:
@@ -316,11 +322,14 @@ def build(vantrel):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vantrel", required=True, help="the program to store as QuellorinII/Vantrel2.exe")
+    parser.add_argument("--zlib1", required=True, help="the zlib library to store as QuellorinII/zlib1.dll")
     parser.add_argument("--out", required=True, help="archive to write")
     args = parser.parse_args()
     with open(args.vantrel, "rb") as f:
         vantrel = f.read()
-    archive = build(vantrel)
+    with open(args.zlib1, "rb") as f:
+        zlib1 = f.read()
+    archive = build(vantrel, zlib1)
     temp = args.out + ".part"
     with open(temp, "wb") as f:
         f.write(archive)
