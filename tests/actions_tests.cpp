@@ -141,22 +141,11 @@ TEST_CASE("a program is started by its whole path, with no arguments, in this pr
 
 TEST_CASE("a started program keeps running: only its readiness is waited for")
 {
-    const std::wstring program = testsupport::WinPath(QUELLORIN_VANTREL2_FILE);
-    CHECK_FALSE(FindWindowW(L"Vantrel2Window", nullptr));
-    CHECK(RunProgram(Gbk(program), false));
-    HWND window = nullptr;
-    CHECK(driver::WaitUntil(driver::kWait, [&] { return (window = FindWindowW(L"Vantrel2Window", nullptr)) != nullptr; }));
-    if (window) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        CHECK(process);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        if (process) {
-            CHECK(WaitForSingleObject(process, driver::kWait) == WAIT_OBJECT_0);
-            CloseHandle(process);
-        }
-    }
+    testsupport::CloseInstalledProgram();
+    CHECK(RunProgram(Gbk(testsupport::WinPath(QUELLORIN_VANTREL2_FILE)), false));
+    CHECK(driver::WaitUntil(driver::kWait, [] { return testsupport::InstalledProgramWindow() != nullptr; }));
+    testsupport::CloseInstalledProgram();
+    CHECK_FALSE(testsupport::InstalledProgramWindow());
 }
 
 TEST_CASE("a program that cannot be started gives false at once")

@@ -15,6 +15,9 @@
 #include "tests/doctest_strings.h"
 #include "tests/installer_driver.h"
 #include "tests/process_tools.h"
+#include "tests/sandbox.h"
+#include "tests/shell_link.h"
+#include "tests/start_record.h"
 #include "tests/support.h"
 
 using processtools::Child;
@@ -212,4 +215,73 @@ TEST_CASE("an installer whose window definition is damaged shows the error box a
     CHECK(child.Running());
     processtools::DismissMessageBox(box);
     CHECK(child.WaitExitCode(kWait) == 0xFFFFFFFFu);
+}
+
+TEST_CASE("the whole road with real input: welcome, staging, a typed directory with the tool, the extraction "
+          "with its log, and \"完成\" with every action")
+{
+    sandboxed::Sandbox sandbox(L"road");
+    const std::wstring desktopFolder = sandbox.Path(L"Desktop");
+    sandboxed::DesktopFolder desktop(desktopFolder);
+    REQUIRE(desktop.Ok());
+    const std::wstring page = L"" QUELLORIN_MAKER_PAGE_ADDRESS;
+    testsupport::SchemeOpensRecorder browser(testsupport::SchemeOf(page));
+    REQUIRE(browser.Ok());
+    testsupport::StartRecord pages(L"road-pages");
+    testsupport::ProgramProbe probe(sandbox.Path(L"probe.txt"));
+    testsupport::CloseInstalledProgram();
+    const std::wstring directory = sandbox.Path(L"游戏 目录\\Quellorin");
+    const std::wstring folder = directory + L"\\QuellorinII\\";
+
+    sandboxed::Installer installer(sandbox);
+    HWND window = installer.Window();
+    REQUIRE(WaitUntil(kWait, [&] { return InPlace(window); }));
+    PointAt(window, 4, 4);  // on the skin's edge: no button is hovered
+    CheckControlsDrawnOverSkin(SettledWindowShot(window, WinPath(QUELLORIN_BUILD_DIR "/road-1-welcome.png")));
+
+    installer.Stage();
+    CHECK(ReadFileBytes(sandbox.StagedArchive()) == sandboxed::ArchiveFileBytes());
+    installer.TypePath(directory);
+    installer.Click(sandboxed::kToolOption);
+    SettledWindowShot(window, WinPath(QUELLORIN_BUILD_DIR "/road-2-directory.png"));
+
+    installer.Click(sandboxed::kNextButton);
+    REQUIRE(WaitUntil(kWait, [&] { return installer.Shows(installer.InstallLog()); }));
+    // The log full at 100, during the pause before the finish step.
+    std::wstring log;
+    REQUIRE(WaitUntil(60000, [&] {
+        log = TextOf(installer.InstallLog());
+        return log.find(L"Icon\\9.png") != std::wstring::npos;
+    }));
+    SettledWindowShot(window, WinPath(QUELLORIN_BUILD_DIR "/road-3-install.png"));
+    CHECK(log.find(folder + L"Vantrel2.exe\r\n") != std::wstring::npos);
+    REQUIRE(WaitUntil(60000, [&] { return installer.ShowsFinishStep(); }));
+    CHECK(sandboxed::TreeComplete(directory));
+    SettledWindowShot(window, WinPath(QUELLORIN_BUILD_DIR "/road-4-finish.png"));
+
+    installer.Click(sandboxed::kFinishButton);
+    CHECK(installer.Process().WaitExitCode(kWait) == 0);
+
+    CHECK(ReadFileBytes(folder + L"Pellwick.exe") == ReadFileBytes(WinPath(QUELLORIN_TOOL_FILE)));
+    const struct {
+        const wchar_t* name;
+        std::wstring target;
+    } shortcuts[] = {{L"QuellorinII.lnk", folder + L"Vantrel2.exe"}, {L"抓包工具.lnk", folder + L"Pellwick.exe"}};
+    CHECK(testsupport::FilesBelow(desktopFolder).size() == 2u);
+    for (const auto& shortcut : shortcuts) {
+        CAPTURE(testsupport::Utf8(shortcut.name));
+        const testsupport::ShellLinkFile link = testsupport::ReadShellLink(desktopFolder + L"\\" + shortcut.name);
+        CHECK(link.parsed);
+        CHECK(testsupport::Utf8(link.target) == testsupport::Utf8(shortcut.target));
+        CHECK(link.showCommand == 5u);
+        CHECK(link.HoldsOnlyTargetAndShowCommand());
+    }
+    const std::vector<testsupport::RecordedStart> opened = pages.WaitForStarts(1, kWait);
+    REQUIRE(opened.size() == 1u);
+    CHECK(opened[0].arguments == std::vector<std::wstring>{testsupport::RecordingProgram(), page});
+    testsupport::ProgramStart start;
+    CHECK(WaitUntil(kWait, [&] { return (start = probe.Start()).recorded && testsupport::InstalledProgramWindow(); }));
+    CHECK(testsupport::Utf8(start.commandLine) == testsupport::Utf8(L"\"" + folder + L"Vantrel2.exe\""));
+    CHECK(testsupport::Utf8(start.folder) == testsupport::Utf8(sandbox.Path(L"setup")));
+    testsupport::CloseInstalledProgram();
 }

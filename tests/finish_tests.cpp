@@ -39,70 +39,6 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> names)
     return names;
 }
 
-// The installed program's own record of its start (the stand-in Vantrel2.exe writes it when QUELLORIN_PROBE
-// names a file): its current folder and its command line.
-struct ProgramStart {
-    bool recorded = false;
-    std::wstring folder, commandLine;
-};
-
-ProgramStart ReadProgramStart(const std::wstring& probe)
-{
-    ProgramStart start;
-    const Bytes bytes = ReadFileBytes(probe);
-    const std::string text(bytes.begin(), bytes.end());
-    const size_t cwd = text.find("cwd="), line = text.find("\r\ncmdline="), end = text.rfind("\r\n");
-    if (cwd != 0 || line == std::string::npos || end <= line) return start;
-    auto wide = [](const std::string& utf8) {
-        std::wstring out(utf8.size(), L'\0');
-        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0],
-                                          static_cast<int>(out.size()));
-        out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return out;
-    };
-    start.recorded = true;
-    start.folder = wide(text.substr(4, line - 4));
-    start.commandLine = wide(text.substr(line + 10, end - line - 10));
-    return start;
-}
-
-// The environment variable names the file for the scope.
-class ProgramProbe {
-public:
-    explicit ProgramProbe(const std::wstring& file) : file_(file)
-    {
-        SetEnvironmentVariableW(L"QUELLORIN_PROBE", file.c_str());
-    }
-    ~ProgramProbe() { SetEnvironmentVariableW(L"QUELLORIN_PROBE", nullptr); }
-    ProgramProbe(const ProgramProbe&) = delete;
-    ProgramProbe& operator=(const ProgramProbe&) = delete;
-    ProgramStart Start() const { return ReadProgramStart(file_); }
-
-private:
-    std::wstring file_;
-};
-
-// The installed program's window, once it shows (the stand-in's window class).
-HWND InstalledProgramWindow()
-{
-    return FindWindowW(L"Vantrel2Window", nullptr);
-}
-
-// Ends a started program through its window, and waits until it is gone.
-void CloseInstalledProgram()
-{
-    HWND window = InstalledProgramWindow();
-    if (!window) return;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    if (process) {
-        WaitForSingleObject(process, kWait);
-        CloseHandle(process);
-    }
-}
-
 }  // namespace
 
 TEST_CASE("\"完成\" carries out each chosen action and ends the installer with 0")
@@ -119,7 +55,7 @@ TEST_CASE("\"完成\" carries out each chosen action and ends the installer with
         {"only the tool, over a larger file", nullptr, false, false, false, true, true},
         {"none", nullptr, false, false, false, false, false},
     };
-    CloseInstalledProgram();
+    testsupport::CloseInstalledProgram();
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
         Sandbox sandbox(L"finish");
@@ -133,7 +69,7 @@ TEST_CASE("\"完成\" carries out each chosen action and ends the installer with
         testsupport::SchemeOpensRecorder browser(testsupport::SchemeOf(kMakerPage));
         REQUIRE(browser.Ok());
         testsupport::StartRecord pages(L"finish-pages");
-        ProgramProbe probe(sandbox.Path(L"probe.txt"));
+        testsupport::ProgramProbe probe(sandbox.Path(L"probe.txt"));
 
         const std::wstring directory = c.typed ? c.typed : L"D:\\Program Files";
         const std::wstring program = directory + L"\\QuellorinII\\Vantrel2.exe";
@@ -181,19 +117,23 @@ TEST_CASE("\"完成\" carries out each chosen action and ends the installer with
         const std::vector<testsupport::RecordedStart> opened = pages.WaitForStarts(c.page ? 1 : 0, kWait);
         if (!c.page) Sleep(500);  // room for a start that should not come
         REQUIRE(pages.Starts().size() == (c.page ? 1u : 0u));
-        if (c.page) CHECK(opened[0].arguments == std::vector<std::wstring>{testsupport::RecordingProgram(), kMakerPage});
+        if (c.page)
+            CHECK(opened[0].arguments == std::vector<std::wstring>{testsupport::RecordingProgram(), kMakerPage});
 
         // The installed program was started by its whole path as given (a doubled "\" included), with no
         // arguments, in the installer's own folder, and outlives the installer.
         // (Only its readiness for input was waited for, at most a second: its record may come later.)
-        ProgramStart start;
-        WaitUntil(c.run ? kWait : 1000, [&] { return (start = probe.Start()).recorded && InstalledProgramWindow(); });
+        testsupport::ProgramStart start;
+        WaitUntil(c.run ? kWait : 1000, [&] {
+            start = probe.Start();
+            return start.recorded && testsupport::InstalledProgramWindow();
+        });
         CHECK(start.recorded == c.run);
-        CHECK((InstalledProgramWindow() != nullptr) == c.run);
+        CHECK((testsupport::InstalledProgramWindow() != nullptr) == c.run);
         if (c.run) {
             CHECK(Utf8(start.commandLine) == Utf8(L"\"" + program + L"\""));
             CHECK(Utf8(start.folder) == Utf8(sandbox.Path(L"setup")));
         }
-        CloseInstalledProgram();
+        testsupport::CloseInstalledProgram();
     }
 }

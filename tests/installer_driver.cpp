@@ -78,7 +78,7 @@ INPUT Key(WORD virtualKey, WORD scan, DWORD flags)
 
 }  // namespace
 
-void ClickAt(HWND window, int x, int y)
+void PointAt(HWND window, int x, int y)
 {
     RECT r;
     REQUIRE(GetWindowRect(window, &r));
@@ -93,6 +93,13 @@ void ClickAt(HWND window, int x, int y)
     input.mi.dwFlags = MOUSEEVENTF_MOVE;  // zero move: the control sees the pointer first
     Send(input);
     CHECK(InputTaken(window));
+}
+
+void ClickAt(HWND window, int x, int y)
+{
+    PointAt(window, x, y);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     Send(input);
     CHECK(InputTaken(window));
@@ -220,6 +227,19 @@ Shot WindowShot(HWND window, const std::wstring& pngPath)
     RECT r;
     GetWindowRect(window, &r);
     return TakeScreenshot(r, pngPath);
+}
+
+Shot SettledWindowShot(HWND window, const std::wstring& pngPath)
+{
+    Shot last = WindowShot(window);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Sleep(150);
+        Shot now = WindowShot(window);
+        if (now.pixels == last.pixels || GetTickCount() - start > kWait) break;
+        last = std::move(now);
+    }
+    return WindowShot(window, pngPath);
 }
 
 }  // namespace driver

@@ -35,6 +35,8 @@ HWND StartInstaller(processtools::Child& child, const std::wstring& exe = Instal
 // taken the input queued meanwhile. False when the thread does not answer within the time (or the window is
 // gone).
 bool InputTaken(HWND window);
+// The pointer moved with real input to a point given in window pixels, and the window's thread past the move.
+void PointAt(HWND window, int x, int y);
 // A left click with real input at a point given in window pixels; each step waits until the previous one has
 // arrived (the pointer where it was put, the window's thread past the input).
 void ClickAt(HWND window, int x, int y);
@@ -69,5 +71,8 @@ struct Shot {
 Shot TakeScreenshot(const RECT& area, const std::wstring& pngPath = L"");
 // The installer window's face as shown now.
 Shot WindowShot(HWND window, const std::wstring& pngPath = L"");
+// The window's face once it has stopped changing (two looks 150 ms apart alike, within the usual limit): what
+// the last input or step change gave has been painted.
+Shot SettledWindowShot(HWND window, const std::wstring& pngPath = L"");
 
 }  // namespace driver

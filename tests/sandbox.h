@@ -260,21 +260,24 @@ public:
 private:
     static bool Set(const std::wstring& folder)
     {
-        return RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+        return RegSetKeyValueW(HKEY_CURRENT_USER,
+                               L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                                L"Desktop", REG_EXPAND_SZ, folder.c_str(),
                                static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
     bool ok_ = false;
 };
 
-// For the scope drive D: is the given folder of the sandbox (by its path on the machine): a link in the
-// prefix's device folder, made and removed with the machine's own tools.
+// For the scope drive D: is the given folder of the sandbox (by its path on the machine), or there is no
+// drive D: when the folder is empty: a link in the prefix's device folder, made and removed with the machine's
+// own tools.
 class DriveD {
 public:
     explicit DriveD(const std::string& unixFolder)
     {
-        RunUnixCommand("ln -sfn '" + unixFolder + "' '" + Device() + "'");
-        ok_ = WaitUntil(5000, [] { return FolderExists(L"D:\\"); });
+        const bool linked = !unixFolder.empty();
+        RunUnixCommand(linked ? "ln -sfn '" + unixFolder + "' '" + Device() + "'" : "rm -f '" + Device() + "'");
+        ok_ = WaitUntil(5000, [&] { return FolderExists(L"D:\\") == linked; });
     }
     ~DriveD()
     {

@@ -123,6 +123,15 @@ bool ParseFile(const std::vector<unsigned char>& bytes, ShellLinkFile& link)
 std::wstring TargetByTheShell(const std::wstring& path)
 {
     std::wstring target;
+    // COM for the call, on a thread that may not have it yet.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    struct ComRelease {
+        HRESULT com;
+        ~ComRelease()
+        {
+            if (SUCCEEDED(com)) CoUninitialize();
+        }
+    } release{com};
     IShellLinkW* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))

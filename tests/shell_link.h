@@ -31,7 +31,6 @@ struct ShellLinkFile {
     }
 };
 
-// Needs COM initialised on the calling thread.
 ShellLinkFile ReadShellLink(const std::wstring& path);
 
 }  // namespace testsupport

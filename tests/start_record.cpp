@@ -101,4 +101,46 @@ SchemeOpensRecorder::~SchemeOpensRecorder()
         RegDeleteKeyValueW(HKEY_CLASSES_ROOT, key_.c_str(), nullptr);
 }
 
+ProgramProbe::ProgramProbe(const std::wstring& file) : file_(file)
+{
+    SetEnvironmentVariableW(L"QUELLORIN_PROBE", file.c_str());
+}
+
+ProgramProbe::~ProgramProbe()
+{
+    SetEnvironmentVariableW(L"QUELLORIN_PROBE", nullptr);
+}
+
+ProgramStart ProgramProbe::Start() const
+{
+    ProgramStart start;
+    const std::vector<unsigned char> bytes = ReadFileBytes(file_);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t line = text.find("\r\ncmdline="), end = text.rfind("\r\n");
+    if (text.compare(0, 4, "cwd=") != 0 || line == std::string::npos || end <= line) return start;
+    start.recorded = true;
+    start.folder = FromUtf8(text.substr(4, line - 4));
+    start.commandLine = FromUtf8(text.substr(line + 10, end - line - 10));
+    return start;
+}
+
+HWND InstalledProgramWindow()
+{
+    return FindWindowW(L"Vantrel2Window", nullptr);
+}
+
+void CloseInstalledProgram()
+{
+    HWND window = InstalledProgramWindow();
+    if (!window) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (process) {
+        WaitForSingleObject(process, 20000);
+        CloseHandle(process);
+    }
+}
+
 }  // namespace testsupport

@@ -55,4 +55,29 @@ private:
 // The scheme of an address ("https" of "https://www.example.com").
 std::wstring SchemeOf(const std::wstring& address);
 
+// The installed program's own record of its start (the stand-in Vantrel2.exe writes it when QUELLORIN_PROBE
+// names a file): its current folder and its command line.
+struct ProgramStart {
+    bool recorded = false;
+    std::wstring folder, commandLine;
+};
+
+// For the scope QUELLORIN_PROBE names the file, for the programs started from now on.
+class ProgramProbe {
+public:
+    explicit ProgramProbe(const std::wstring& file);
+    ~ProgramProbe();
+    ProgramProbe(const ProgramProbe&) = delete;
+    ProgramProbe& operator=(const ProgramProbe&) = delete;
+    ProgramStart Start() const;
+
+private:
+    std::wstring file_;
+};
+
+// The installed program's window once it shows (the stand-in's window class), or nullptr.
+HWND InstalledProgramWindow();
+// Ends a started installed program through its window and waits, within a limit, until it is gone.
+void CloseInstalledProgram();
+
 }  // namespace testsupport

@@ -104,7 +104,6 @@ TEST_CASE("\"安装盒子\" stages exactly the built-in archive, truncating what
     CHECK(ReadFileBytes(sandbox.StagedArchive()) == ArchiveFileBytes());
     CHECK(TextOf(installer.PathBox()) == L"D:\\Program Files");
     CHECK_FALSE(installer.Shows(installer.InstallLog()));
-    WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/directory.png"));
 
     // The welcome step's button is gone: a click where it was changes nothing.
     installer.Click(kInstallButton);
@@ -125,7 +124,6 @@ TEST_CASE("a typed install directory receives the whole tree while the window st
     CHECK(installer.ShowsFinishStep());
     // The staged copy stays.
     CHECK(ReadFileBytes(sandbox.StagedArchive()) == ArchiveFileBytes());
-    WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/finish.png"));
 
     // "-" still answers after the extraction, and "X" ends the installer with 0.
     installer.Click({514, 24});
@@ -138,15 +136,12 @@ TEST_CASE("a typed install directory receives the whole tree while the window st
 
 TEST_CASE("the default directory installs below drive D when there is one, and stays at 0 without it")
 {
-    const std::string dosDevice = QUELLORIN_BUILD_DIR "/wineprefix/dosdevices/d:";
     for (bool withDrive : {true, false}) {
         CAPTURE(withDrive);
         Sandbox sandbox(L"drive-d");
         CreateDirectoryW(sandbox.Path(L"d").c_str(), nullptr);
-        // Drive D: is a link in the prefix's device folder, made and removed with the machine's own tools.
-        RunUnixCommand(withDrive ? "ln -sfn '" + sandbox.UnixPath("d") + "' '" + dosDevice + "'"
-                                 : "rm -f '" + dosDevice + "'");
-        REQUIRE(WaitUntil(5000, [&] { return FolderExists(L"D:\\") == withDrive; }));
+        DriveD drive(withDrive ? sandbox.UnixPath("d") : "");
+        REQUIRE(drive.Ok());
 
         Installer installer(sandbox);
         installer.Stage();
@@ -161,8 +156,6 @@ TEST_CASE("the default directory installs below drive D when there is one, and s
             CHECK_FALSE(installer.ShowsFinishStep());
         }
         CHECK(installer.Process().Running());
-        RunUnixCommand("rm -f '" + dosDevice + "'");
-        CHECK(WaitUntil(5000, [] { return !FolderExists(L"D:\\"); }));
     }
 }
 
@@ -294,7 +287,6 @@ TEST_CASE("at 100 the log holds the five folders' 75 lines; the finish step foll
             CHECK(installer.Process().WaitExitCode(kWait) == 0);
             continue;
         }
-        WindowShot(installer.Window(), WinPath(QUELLORIN_BUILD_DIR "/install.png"));
         installer.Click({514, 24});
         CHECK(WaitUntil(5000, [&] { return IsIconic(installer.Window()) != 0; }));
         CHECK_FALSE(installer.ShowsFinishStep());
