@@ -79,6 +79,7 @@ void BitmapDeleter::operator()(Gdiplus::Bitmap* bitmap) const
 bool StartGraphics()
 {
     if (g_graphicsStarted) return true;
+    StartClock clock(&KitStartFigures::graphics);
     GdiplusStartupInput input;
     if (GdiplusStartup(&State().gdiplusToken, &input, nullptr) != Ok) return false;
     StartTextResources();

@@ -124,9 +124,14 @@ bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* 
     if (!bytes || size == 0 || size > 0x7FFFFFFF) return false;
     IStream* stream = SHCreateMemStream(bytes, static_cast<UINT>(size));
     if (!stream) return false;
-    std::unique_ptr<Bitmap> picture(Bitmap::FromStream(stream));
+    std::unique_ptr<Bitmap> picture;
+    {
+        StartClock clock(&KitStartFigures::skinDecode);
+        picture.reset(Bitmap::FromStream(stream));
+    }
     stream->Release();
     if (!picture || picture->GetLastStatus() != Ok) return false;
+    StartClock clock(&KitStartFigures::skinScale);
     skin.cache.reset(ScalePicture(*picture, instance.bufferWidth, instance.bufferHeight).release());
     return skin.cache != nullptr;
 }
