@@ -47,9 +47,12 @@ struct Control {
     bool scrollDragging = false;
     int scrollDragOffset = 0;
 
-    // Cached pictures (the skin scaled to the face, a label's text with its halo).
+    // A label's text with its halo, made once for its size.
     CachedPicture cache;
     int cacheWidth = 0, cacheHeight = 0;
+    // The skin picture scaled to the face (WindowEx): opaque 32-bit pixels, top row first.
+    std::vector<uint32_t> face;
+    int faceWidth = 0, faceHeight = 0;
 
     const Text& Name() const { return record->name; }
     SettingValue* Setting(int number);
