@@ -210,32 +210,49 @@ FirstFrame MeasureFirstFrame(const std::wstring& exe, const std::wstring& folder
 struct Phases {
     double processStart, runtime, lifecycle, window, skinDecode, skinScale, fonts, firstPaint, graphics;
     double untilFirstPaint;  // launch to the end of the first paint
-    double privateBytes;     // after the first paint, read by the process itself
+    // Private bytes as the process reads its own: at the entry, after the run time's start, after the window
+    // (its controls and the skin included), after the first paint.
+    double atEntry, afterRuntime, afterWindow, afterPaint;
 };
 
-// The child's side: the installer's ProgramEntry up to the end of its first paint, with a clock at each step.
+// The child's side: the installer's ProgramEntry up to the end of its first paint, with a clock at each step
+// and a read of the private bytes after some; the time of the reads is left out of the clock.
 int RunPhasesChild(const std::wstring& outputPath)
 {
-    const double entered = testsupport::SecondsNow();
+    double readsTook = 0;
+    auto readPrivateBytes = [&readsTook] {
+        const double start = testsupport::SecondsNow();
+        const SIZE_T bytes = PrivateBytes(GetCurrentProcess());
+        readsTook += testsupport::SecondsNow() - start;
+        return static_cast<unsigned long long>(bytes);
+    };
+    auto now = [&readsTook] { return testsupport::SecondsNow() - readsTook; };
+
+    const double entered = now();
+    const unsigned long long atEntry = readPrivateBytes();
     InitialiseRuntime(WindowDefinitionBlock(), kProgramHandlers);
-    const double initialised = testsupport::SecondsNow();
+    const double initialised = now();
+    const unsigned long long afterRuntime = readPrivateBytes();
     InitGlobals();
     RegisterReleaseRoutine(ReleaseGlobals);
     StartupRoutine();
-    const double lifecycle = testsupport::SecondsNow();
+    const double lifecycle = now();
     LoadStartWindow("窗口");
-    const double loaded = testsupport::SecondsNow();
+    const double loaded = now();
+    const unsigned long long afterWindow = readPrivateBytes();
     const KitStartFigures& kit = KitStartTimes();
-    while (kit.firstPaintEnd == 0 && testsupport::SecondsNow() - loaded < kLimitMs / 1000.0) {
+    while (kit.firstPaintEnd == 0 && now() - loaded < kLimitMs / 1000.0) {
         ProcessEvents();
         if (kit.firstPaintEnd == 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
-    const SIZE_T privateBytes = PrivateBytes(GetCurrentProcess());
+    const double painted = kit.firstPaintEnd - readsTook;
+    const unsigned long long afterPaint = readPrivateBytes();
     char line[512];
-    const int length = std::snprintf(
-        line, sizeof line, "%.9f %.9f %.9f %.9f %.9f %.6f %.6f %.6f %.6f %.6f %llu\n", entered, initialised, lifecycle,
-        loaded, kit.firstPaintEnd, kit.graphics, kit.skinDecode, kit.skinScale, kit.fonts, kit.firstPaint,
-        static_cast<unsigned long long>(privateBytes));
+    const int length = std::snprintf(line, sizeof line,
+                                     "%.9f %.9f %.9f %.9f %.9f %.6f %.6f %.6f %.6f %.6f %llu %llu %llu %llu\n", entered,
+                                     initialised, lifecycle, loaded, painted, kit.graphics, kit.skinDecode,
+                                     kit.skinScale, kit.fonts, kit.firstPaint, atEntry, afterRuntime, afterWindow,
+                                     afterPaint);
     testsupport::WriteFileBytes(outputPath, line, static_cast<size_t>(length));
     OrderlyExit(0);
 }
@@ -254,11 +271,12 @@ bool MeasurePhases(const std::wstring& self, const std::wstring& folder, Phases&
     std::vector<unsigned char> bytes = testsupport::ReadFileBytes(output);
     std::string text(bytes.begin(), bytes.end());
     double entered, initialised, lifecycle, loaded, painted;
-    unsigned long long privateBytes = 0;
-    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %llu", &entered, &initialised, &lifecycle,
-                    &loaded, &painted, &phases.graphics, &phases.skinDecode, &phases.skinScale, &phases.fonts,
-                    &phases.firstPaint, &privateBytes) != 11 ||
-        painted == 0)
+    unsigned long long memory[4] = {};
+    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %llu %llu %llu %llu", &entered,
+                    &initialised, &lifecycle, &loaded, &painted, &phases.graphics, &phases.skinDecode,
+                    &phases.skinScale, &phases.fonts, &phases.firstPaint, &memory[0], &memory[1], &memory[2],
+                    &memory[3]) != 14 ||
+        painted <= 0)
         return false;
     const double ms = 1000.0;
     phases.processStart = (entered - launched) * ms;
@@ -266,7 +284,10 @@ bool MeasurePhases(const std::wstring& self, const std::wstring& folder, Phases&
     phases.lifecycle = (lifecycle - initialised) * ms;
     phases.window = (loaded - lifecycle) * ms;
     phases.untilFirstPaint = (painted - launched) * ms;
-    phases.privateBytes = static_cast<double>(privateBytes);
+    phases.atEntry = static_cast<double>(memory[0]);
+    phases.afterRuntime = static_cast<double>(memory[1]);
+    phases.afterWindow = static_cast<double>(memory[2]);
+    phases.afterPaint = static_cast<double>(memory[3]);
     return true;
 }
 
@@ -358,7 +379,8 @@ int main()
     const double fonts = median(&Phases::fonts);
     std::printf("our start-up, break-down in a whole new process (medians of %d):\n", rounds);
     std::printf("  process start until the entry    : %7.1f ms\n", median(&Phases::processStart));
-    std::printf("  run time (OLE, folder, kit, GDI+): %7.1f ms   of which starting GDI+ %.1f ms\n",
+    std::printf("  run time (OLE, folder, kit, GDI+): %7.1f ms   of which starting GDI+ %.1f ms; OLE brings up the\n"
+                "                                                window system, as the empty window's first calls do\n",
                 median(&Phases::runtime), median(&Phases::graphics));
     std::printf("  lifecycle routines               : %7.1f ms\n", median(&Phases::lifecycle));
     std::printf("  window and controls              : %7.1f ms   without the skin; with fonts made meanwhile\n",
@@ -371,11 +393,22 @@ int main()
     std::printf("  launch to the end of first paint : %7.1f ms\n", median(&Phases::untilFirstPaint));
 
     const double ourBytes = Median(programs[0].privateBytes), emptyBytes = Median(programs[1].privateBytes);
-    const double skinBytes = double(kWidth) * kHeight * 4;
-    std::printf("private bytes at the first frame (medians):\n");
-    std::printf("  ours %.1f MB, empty window %.1f MB, ours more by %.1f MB (the skin at window size is %.2f MB;\n"
-                "  the back buffer the same again); the start-up child read itself: %.1f MB\n",
-                Mb(ourBytes), Mb(emptyBytes), Mb(ourBytes - emptyBytes), Mb(skinBytes),
-                Mb(median(&Phases::privateBytes)));
+    const double face = double(kWidth) * kHeight * 4;
+    std::printf("private bytes at the first frame (medians; Windows' commit charge, under Wine the private\n"
+                "resident memory):\n");
+    std::printf("  ours %.2f MB, empty window %.2f MB: ours more by %.2f MB\n", Mb(ourBytes), Mb(emptyBytes),
+                Mb(ourBytes - emptyBytes));
+    std::printf("  ours step by step, as the start-up child reads itself:\n");
+    std::printf("    at the entry (the program and the libraries it links) : %6.2f MB\n",
+                Mb(median(&Phases::atEntry)));
+    std::printf("    run time (OLE, the window system, GDI+, the kit)      : %+6.2f MB\n",
+                Mb(median(&Phases::afterRuntime) - median(&Phases::atEntry)));
+    std::printf("    window, controls and skin                             : %+6.2f MB   the skin at window size\n"
+                "                                                              and the back buffer: %.2f MB each\n",
+                Mb(median(&Phases::afterWindow) - median(&Phases::afterRuntime)), Mb(face));
+    std::printf("    first paint (fonts, texts, pictures)                  : %+6.2f MB\n",
+                Mb(median(&Phases::afterPaint) - median(&Phases::afterWindow)));
+    std::printf("    at the first frame                                    : %6.2f MB\n",
+                Mb(median(&Phases::afterPaint)));
     return 0;
 }
