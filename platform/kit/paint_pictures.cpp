@@ -91,31 +91,25 @@ bool OpenPicture(const unsigned char* bytes, size_t size, OpenedPicture& out)
 }
 
 // Shrinks by averaging, as ScalePicture does, row by row as the rows arrive: every pixel of the face is the
-// mean of the source pixels under it (whole columns and rows, at least one of each).
+// mean of the source pixels under it (whole columns and rows, at least one of each). The rows under one row of
+// the face are summed byte by byte first, then the columns under each of its pixels.
 class Shrinker {
 public:
-    Shrinker(UINT sourceWidth, UINT sourceHeight, int width, int height)
-        : sourceHeight_(sourceHeight), width_(width), height_(height), columns_(size_t(width) + 1),
-          sums_(size_t(width) * 4), out_(size_t(width) * height)
+    // bytesPerPixel: 3 (BGR, opaque) or 4 (BGRA, premultiplied).
+    Shrinker(UINT sourceWidth, UINT sourceHeight, UINT bytesPerPixel, int width, int height)
+        : sourceHeight_(sourceHeight), bytesPerPixel_(bytesPerPixel), width_(width), height_(height),
+          columns_(size_t(width) + 1), rowSums_(size_t(sourceWidth) * bytesPerPixel), out_(size_t(width) * height)
     {
         for (int x = 0; x <= width; ++x) columns_[size_t(x)] = static_cast<UINT>(uint64_t(x) * sourceWidth / width);
     }
 
-    // Row y of the source, which comes after row y - 1: 3 bytes a pixel (BGR, opaque) or 4 (BGRA, premultiplied).
-    void Add(UINT y, const BYTE* row, UINT bytesPerPixel)
+    // The next row of the source.
+    void Add(const BYTE* row)
     {
-        for (int x = 0; x < width_; ++x) {
-            uint64_t* sum = &sums_[size_t(x) * 4];
-            for (UINT sx = columns_[size_t(x)]; sx < columns_[size_t(x) + 1]; ++sx) {
-                const BYTE* p = row + size_t(sx) * bytesPerPixel;
-                sum[0] += p[0];
-                sum[1] += p[1];
-                sum[2] += p[2];
-                sum[3] += bytesPerPixel == 4 ? p[3] : 255;
-            }
-        }
+        uint32_t* sums = rowSums_.data();
+        for (size_t i = 0, n = rowSums_.size(); i < n; ++i) sums[i] += row[i];
         ++rowsAdded_;
-        if (y + 1 == RowEnd(target_)) Emit();
+        if (++rowsSeen_ == RowEnd(target_)) Emit();
     }
 
     std::vector<uint32_t> Take() { return std::move(out_); }
@@ -127,23 +121,27 @@ private:
     {
         uint32_t* row = out_.data() + size_t(target_) * width_;
         for (int x = 0; x < width_; ++x) {
-            uint64_t* sum = &sums_[size_t(x) * 4];
-            const uint64_t n = uint64_t(columns_[size_t(x) + 1] - columns_[size_t(x)]) * rowsAdded_;
+            uint64_t sum[4] = {0, 0, 0, 0};
+            const UINT first = columns_[size_t(x)], end = columns_[size_t(x) + 1];
+            for (UINT sx = first; sx < end; ++sx)
+                for (UINT c = 0; c < bytesPerPixel_; ++c) sum[c] += rowSums_[size_t(sx) * bytesPerPixel_ + c];
+            const uint64_t n = uint64_t(end - first) * rowsAdded_;
+            if (bytesPerPixel_ == 3) sum[3] = 255 * n;
             row[x] = uint32_t(sum[3] / n) << 24 | uint32_t(sum[2] / n) << 16 | uint32_t(sum[1] / n) << 8 |
                      uint32_t(sum[0] / n);
-            sum[0] = sum[1] = sum[2] = sum[3] = 0;
         }
+        std::fill(rowSums_.begin(), rowSums_.end(), 0u);
         rowsAdded_ = 0;
         ++target_;
     }
 
-    UINT sourceHeight_;
+    UINT sourceHeight_, bytesPerPixel_;
     int width_, height_;
-    std::vector<UINT> columns_;  // source column where each target column starts, and the end
-    std::vector<uint64_t> sums_;
+    std::vector<UINT> columns_;      // source column where each face column starts, and the end
+    std::vector<uint32_t> rowSums_;  // each source byte summed over the rows added since the last face row
     std::vector<uint32_t> out_;
     int target_ = 0;
-    UINT rowsAdded_ = 0;
+    UINT rowsAdded_ = 0, rowsSeen_ = 0;
 };
 
 // The picture's bytes decoded and brought to width x height (premultiplied 32-bit pixels, top row first). A
@@ -160,13 +158,12 @@ bool DecodeScaled(const unsigned char* bytes, size_t size, int width, int height
     if (picture.width >= UINT(width) && picture.height >= UINT(height)) {
         const UINT band = 32;
         std::vector<BYTE> rows(size_t(stride) * band);
-        Shrinker shrinker(picture.width, picture.height, width, height);
+        Shrinker shrinker(picture.width, picture.height, picture.bytesPerPixel, width, height);
         for (UINT y = 0; y < picture.height; y += band) {
             const UINT count = std::min(band, picture.height - y);
             const WICRect part = {0, INT(y), INT(picture.width), INT(count)};
             if (FAILED(picture.source->CopyPixels(&part, stride, stride * count, rows.data()))) return false;
-            for (UINT k = 0; k < count; ++k)
-                shrinker.Add(y + k, rows.data() + size_t(k) * stride, picture.bytesPerPixel);
+            for (UINT k = 0; k < count; ++k) shrinker.Add(rows.data() + size_t(k) * stride);
         }
         out = shrinker.Take();
         return true;
