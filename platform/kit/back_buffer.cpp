@@ -79,6 +79,7 @@ void BitmapDeleter::operator()(Gdiplus::Bitmap* bitmap) const
 bool StartGraphics()
 {
     if (g_graphicsStarted) return true;
+    StartClock clock(&KitStartFigures::graphics);
     GdiplusStartupInput input;
     if (GdiplusStartup(&State().gdiplusToken, &input, nullptr) != Ok) return false;
     StartTextResources();
@@ -166,8 +167,8 @@ bool EnsureBackBuffer(WindowInstance& instance)
     instance.bufferHeight = height;
     // A skin cached for another size is scaled again from its picture bytes.
     for (const std::unique_ptr<Control>& control : instance.controls) {
-        if (control->kind != ControlClass::WindowEx || !control->cache) continue;
-        if (int(control->cache->GetWidth()) == width && int(control->cache->GetHeight()) == height) continue;
+        if (control->kind != ControlClass::WindowEx || control->face.empty()) continue;
+        if (control->faceWidth == width && control->faceHeight == height) continue;
         const Text& bytes = control->Setting(WindowExProperty::SkinImage)->text;
         SetSkinImage(instance, *control, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     }
@@ -234,6 +235,7 @@ void ReleaseInstanceResources(WindowInstance& instance)
         control->editFont = nullptr;
         control->edit = nullptr;
         control->cache.reset();
+        control->face = std::vector<uint32_t>();
     }
     FreeBackBuffer(instance);
 }

@@ -2,7 +2,6 @@
 // pre-rendered background under them, redrawn whenever their text moves; and the scroll strip that the kit
 // draws beside a multi-line box, whose one geometry serves both its drawing and its grabbing.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <algorithm>
 
@@ -13,7 +12,6 @@ namespace kit {
 namespace {
 
 const int kScrollStripWidth = 6;
-const UINT_PTR kEditSubclassId = 1;
 
 // The track of the scroll strip along the box's right edge, inside its margin; empty when the box has none.
 RECT ScrollTrackOf(const Control* control)
@@ -45,16 +43,19 @@ bool MayScroll(UINT message)
     }
 }
 
-LRESULT CALLBACK EditSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+// The edit's own procedure, kept in its user data while the kit's procedure stands in front of it.
+WNDPROC OwnEditProc(HWND edit)
 {
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(edit, EditSubclass, kEditSubclassId);
-        return DefSubclassProc(edit, message, wParam, lParam);
-    }
-    if (!MayScroll(message)) return DefSubclassProc(edit, message, wParam, lParam);
-    LRESULT firstBefore = DefSubclassProc(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
-    LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
-    if (IsWindow(edit) && DefSubclassProc(edit, EM_GETFIRSTVISIBLELINE, 0, 0) != firstBefore) EditScrolled(edit);
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edit, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC own = OwnEditProc(edit);
+    if (!MayScroll(message)) return CallWindowProcW(own, edit, message, wParam, lParam);
+    LRESULT firstBefore = CallWindowProcW(own, edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    LRESULT result = CallWindowProcW(own, edit, message, wParam, lParam);
+    if (IsWindow(edit) && CallWindowProcW(own, edit, EM_GETFIRSTVISIBLELINE, 0, 0) != firstBefore) EditScrolled(edit);
     return result;
 }
 
@@ -142,7 +143,10 @@ bool CreateNativeEdit(WindowInstance& instance, Control& control)
     SendMessageW(edit, EM_SETLIMITTEXT, limit > 0 ? limit : 0, 0);
     SetWindowTextW(edit, ToWide(control.Setting(EditboxExProperty::Text)->text).c_str());
     if (control.disabled) EnableWindow(edit, FALSE);
-    SetWindowSubclass(edit, EditSubclass, kEditSubclassId, 0);
+    // The kit's procedure goes in front of the edit's own one (plain subclassing: the common controls library,
+    // whose start-up registers all its window classes, stays unloaded).
+    SetWindowLongPtrW(edit, GWLP_USERDATA, GetWindowLongPtrW(edit, GWLP_WNDPROC));
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc));
     LayoutNativeEdit(instance, control);
     return true;
 }

@@ -109,6 +109,26 @@ KitState& State()
     return state;
 }
 
+KitStartFigures& StartFigures()
+{
+    static KitStartFigures figures;
+    return figures;
+}
+
+double SecondsNow()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+StartClock::~StartClock()
+{
+    KitStartFigures& figures = StartFigures();
+    if (figures.firstPaintEnd == 0) figures.*figure_ += (SecondsNow() - start_) * 1000.0;
+}
+
 WindowInstance* LiveWindow()
 {
     KitState& state = State();
@@ -347,6 +367,11 @@ HWND KitNativeEdit(const Text& name)
 void KitCentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top)
 {
     CentredPlace(screenWidth, screenHeight, width, height, left, top);
+}
+
+const KitStartFigures& KitStartTimes()
+{
+    return StartFigures();
 }
 
 std::wstring KitResolvedFaceName(const Text& face)

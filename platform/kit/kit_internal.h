@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_test_hooks.h"
 #include "platform/kit/window_definition.h"
 
 namespace Gdiplus {
@@ -46,9 +47,12 @@ struct Control {
     bool scrollDragging = false;
     int scrollDragOffset = 0;
 
-    // Cached pictures (the skin scaled to the face, a label's text with its halo).
+    // A label's text with its halo, made once for its size.
     CachedPicture cache;
     int cacheWidth = 0, cacheHeight = 0;
+    // The skin picture scaled to the face (WindowEx): opaque 32-bit pixels, top row first.
+    std::vector<uint32_t> face;
+    int faceWidth = 0, faceHeight = 0;
 
     const Text& Name() const { return record->name; }
     SettingValue* Setting(int number);
@@ -98,6 +102,22 @@ struct KitState {
 };
 
 KitState& State();
+
+// ---- kit.cpp: the start-up figures (kit_test_hooks.h) ----------------------------------------------------------
+KitStartFigures& StartFigures();
+double SecondsNow();  // the performance counter, in seconds
+// Adds the time of its scope to one of the start-up figures while the first paint is still to come.
+class StartClock {
+public:
+    explicit StartClock(double KitStartFigures::*figure) : figure_(figure), start_(SecondsNow()) {}
+    ~StartClock();
+    StartClock(const StartClock&) = delete;
+    StartClock& operator=(const StartClock&) = delete;
+
+private:
+    double KitStartFigures::*figure_;
+    double start_;
+};
 
 // ---- kit.cpp: the live window and its controls -------------------------------------------------------------
 // The window while it exists on the screen, or nullptr (none made yet, or destroyed).

@@ -21,3 +21,15 @@ HWND KitNativeEdit(const Text& name);
 void KitCentredPlace(int screenWidth, int screenHeight, int width, int height, int& left, int& top);
 // The installed face that texts of the named face are drawn with.
 std::wstring KitResolvedFaceName(const Text& face);
+
+// Where the kit's part of the start-up goes, in milliseconds, from the kit's start to the end of the window's
+// first paint; benchmarks print them. Fonts made during the first paint count in both fonts and firstPaint.
+struct KitStartFigures {
+    double graphics = 0;       // starting GDI+
+    double skinDecode = 0;     // the skin picture's bytes to pixels
+    double skinScale = 0;      // those pixels to the face's size
+    double fonts = 0;          // choosing the faces and making the fonts
+    double firstPaint = 0;     // the first WM_PAINT
+    double firstPaintEnd = 0;  // when it returned, in seconds of the performance counter; 0 until then
+};
+const KitStartFigures& KitStartTimes();

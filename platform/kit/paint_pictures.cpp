@@ -1,9 +1,13 @@
 // Pictures: scaling by area averaging, drawing pixel for pixel, and the skin picture decoded once and scaled
 // once to the face, which is the base of every paint.
+#include <objbase.h>
 #include <objidl.h>
 #include <shlwapi.h>
+#include <wincodec.h>
+#include <wrl/client.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/kit/paint_tools.h"
 
@@ -12,12 +16,172 @@ namespace kit {
 namespace {
 
 using namespace Gdiplus;
+using Microsoft::WRL::ComPtr;
 
 Control* SkinOf(const WindowInstance& instance)
 {
     for (const std::unique_ptr<Control>& control : instance.controls)
         if (control->kind == ControlClass::WindowEx && control->OwnVisible()) return control.get();
     return nullptr;
+}
+
+// COM on this thread for the imaging codecs, for as long as the scope lasts. The run time has it up on the UI
+// thread already, where this only counts once more.
+class ComScope {
+public:
+    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope()
+    {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+// A picture's first frame as the system's imaging codecs decode it, in 24-bit BGR when that is how the decoder
+// gives it (a JPEG in colour) and in premultiplied 32-bit BGRA otherwise. A JPEG goes to the JPEG decoder at
+// once; other pictures are matched against the installed decoders.
+struct OpenedPicture {
+    ComPtr<IWICBitmapSource> source;
+    UINT width = 0, height = 0;
+    UINT bytesPerPixel = 0;
+};
+
+bool OpenPicture(const unsigned char* bytes, size_t size, OpenedPicture& out)
+{
+    StartClock clock(&KitStartFigures::skinDecode);
+    ComPtr<IStream> stream;
+    stream.Attach(SHCreateMemStream(bytes, static_cast<UINT>(size)));
+    if (!stream) return false;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapDecoder> decoder;
+    const bool jpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (jpeg) {
+        if (FAILED(CoCreateInstance(CLSID_WICJpegDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&decoder))) ||
+            FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
+            return false;
+    } else {
+        if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) ||
+            FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder)))
+            return false;
+    }
+    ComPtr<IWICBitmapFrameDecode> frame;
+    WICPixelFormatGUID format;
+    if (FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&out.width, &out.height)) ||
+        FAILED(frame->GetPixelFormat(&format)) || out.width == 0 || out.height == 0)
+        return false;
+    if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+        out.source = frame;
+        out.bytesPerPixel = 3;
+        return true;
+    }
+    ComPtr<IWICFormatConverter> converter;
+    if ((!factory && FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                             IID_PPV_ARGS(&factory)))) ||
+        FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom)))
+        return false;
+    out.source = converter;
+    out.bytesPerPixel = 4;
+    return true;
+}
+
+// Shrinks by averaging, as ScalePicture does, row by row as the rows arrive: every pixel of the face is the
+// mean of the source pixels under it (whole columns and rows, at least one of each). The rows under one row of
+// the face are summed byte by byte first, then the columns under each of its pixels.
+class Shrinker {
+public:
+    // bytesPerPixel: 3 (BGR, opaque) or 4 (BGRA, premultiplied).
+    Shrinker(UINT sourceWidth, UINT sourceHeight, UINT bytesPerPixel, int width, int height)
+        : sourceHeight_(sourceHeight), bytesPerPixel_(bytesPerPixel), width_(width), height_(height),
+          columns_(size_t(width) + 1), rowSums_(size_t(sourceWidth) * bytesPerPixel), out_(size_t(width) * height)
+    {
+        for (int x = 0; x <= width; ++x) columns_[size_t(x)] = static_cast<UINT>(uint64_t(x) * sourceWidth / width);
+    }
+
+    // The next row of the source.
+    void Add(const BYTE* row)
+    {
+        uint32_t* sums = rowSums_.data();
+        for (size_t i = 0, n = rowSums_.size(); i < n; ++i) sums[i] += row[i];
+        ++rowsAdded_;
+        if (++rowsSeen_ == RowEnd(target_)) Emit();
+    }
+
+    std::vector<uint32_t> Take() { return std::move(out_); }
+
+private:
+    UINT RowEnd(int target) const { return static_cast<UINT>(uint64_t(target + 1) * sourceHeight_ / height_); }
+
+    void Emit()
+    {
+        uint32_t* row = out_.data() + size_t(target_) * width_;
+        for (int x = 0; x < width_; ++x) {
+            uint64_t sum[4] = {0, 0, 0, 0};
+            const UINT first = columns_[size_t(x)], end = columns_[size_t(x) + 1];
+            for (UINT sx = first; sx < end; ++sx)
+                for (UINT c = 0; c < bytesPerPixel_; ++c) sum[c] += rowSums_[size_t(sx) * bytesPerPixel_ + c];
+            const uint64_t n = uint64_t(end - first) * rowsAdded_;
+            if (bytesPerPixel_ == 3) sum[3] = 255 * n;
+            row[x] = uint32_t(sum[3] / n) << 24 | uint32_t(sum[2] / n) << 16 | uint32_t(sum[1] / n) << 8 |
+                     uint32_t(sum[0] / n);
+        }
+        std::fill(rowSums_.begin(), rowSums_.end(), 0u);
+        rowsAdded_ = 0;
+        ++target_;
+    }
+
+    UINT sourceHeight_, bytesPerPixel_;
+    int width_, height_;
+    std::vector<UINT> columns_;      // source column where each face column starts, and the end
+    std::vector<uint32_t> rowSums_;  // each source byte summed over the rows added since the last face row
+    std::vector<uint32_t> out_;
+    int target_ = 0;
+    UINT rowsAdded_ = 0, rowsSeen_ = 0;
+};
+
+// The picture's bytes decoded and brought to width x height (premultiplied 32-bit pixels, top row first). A
+// picture at least that large is shrunk band by band as the decoder hands its rows over, so no second copy of
+// the whole picture is made; a smaller one is enlarged by ScalePicture.
+bool DecodeScaled(const unsigned char* bytes, size_t size, int width, int height, std::vector<uint32_t>& out)
+{
+    if (width <= 0 || height <= 0) return false;
+    ComScope com;
+    OpenedPicture picture;
+    if (!OpenPicture(bytes, size, picture)) return false;
+    StartClock clock(&KitStartFigures::skinScale);
+    const UINT stride = (picture.width * picture.bytesPerPixel + 3) & ~3u;
+    if (picture.width >= UINT(width) && picture.height >= UINT(height)) {
+        const UINT band = 32;
+        std::vector<BYTE> rows(size_t(stride) * band);
+        Shrinker shrinker(picture.width, picture.height, picture.bytesPerPixel, width, height);
+        for (UINT y = 0; y < picture.height; y += band) {
+            const UINT count = std::min(band, picture.height - y);
+            const WICRect part = {0, INT(y), INT(picture.width), INT(count)};
+            if (FAILED(picture.source->CopyPixels(&part, stride, stride * count, rows.data()))) return false;
+            for (UINT k = 0; k < count; ++k) shrinker.Add(rows.data() + size_t(k) * stride);
+        }
+        out = shrinker.Take();
+        return true;
+    }
+    std::vector<BYTE> all(size_t(stride) * picture.height);
+    if (FAILED(picture.source->CopyPixels(nullptr, stride, static_cast<UINT>(all.size()), all.data()))) return false;
+    Bitmap source(INT(picture.width), INT(picture.height), INT(stride),
+                  picture.bytesPerPixel == 3 ? PixelFormat24bppRGB : PixelFormat32bppPARGB, all.data());
+    std::unique_ptr<Bitmap> scaled = ScalePicture(source, width, height);
+    BitmapData data;
+    Rect whole(0, 0, width, height);
+    if (!scaled || scaled->LockBits(&whole, ImageLockModeRead, PixelFormat32bppPARGB, &data) != Ok) return false;
+    out.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + data.Stride * y), width,
+                    out.data() + size_t(y) * width);
+    scaled->UnlockBits(&data);
+    return true;
 }
 
 }  // namespace
@@ -96,39 +260,32 @@ void PaintBase(WindowInstance& instance, const RECT& area)
     uint32_t base = 0xFF000000u | (uint32_t(background.red) << 16) | (uint32_t(background.green) << 8) |
                     background.blue;
     auto* bits = static_cast<uint32_t*>(instance.bufferBits);
-    Control* skin = SkinOf(instance);
-    Bitmap* picture = skin ? skin->cache.get() : nullptr;
-    BitmapData data = {};
-    bool locked = false;
-    if (picture && int(picture->GetWidth()) == instance.bufferWidth &&
-        int(picture->GetHeight()) == instance.bufferHeight) {
-        Rect all(0, 0, instance.bufferWidth, instance.bufferHeight);
-        locked = picture->LockBits(&all, ImageLockModeRead, PixelFormat32bppPARGB, &data) == Ok;
-    }
+    const Control* skin = SkinOf(instance);
+    const bool fits = skin && !skin->face.empty() && skin->faceWidth == instance.bufferWidth &&
+                      skin->faceHeight == instance.bufferHeight;
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* row = bits + size_t(y) * instance.bufferWidth;
-        if (locked) {
-            auto* src = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + data.Stride * y);
-            for (int x = area.left; x < area.right; ++x) row[x] = src[x] | 0xFF000000u;
-        } else {
-            for (int x = area.left; x < area.right; ++x) row[x] = base;
-        }
+        if (fits)
+            std::copy_n(skin->face.data() + size_t(y) * skin->faceWidth + area.left, area.right - area.left,
+                        row + area.left);
+        else
+            std::fill(row + area.left, row + area.right, base);
     }
-    if (locked) picture->UnlockBits(&data);
 }
 
 bool SetSkinImage(WindowInstance& instance, Control& skin, const unsigned char* bytes, size_t size)
 {
-    skin.cache.reset();
+    skin.face = std::vector<uint32_t>();
+    skin.faceWidth = skin.faceHeight = 0;
     InvalidateAll(instance);
     if (!bytes || size == 0 || size > 0x7FFFFFFF) return false;
-    IStream* stream = SHCreateMemStream(bytes, static_cast<UINT>(size));
-    if (!stream) return false;
-    std::unique_ptr<Bitmap> picture(Bitmap::FromStream(stream));
-    stream->Release();
-    if (!picture || picture->GetLastStatus() != Ok) return false;
-    skin.cache.reset(ScalePicture(*picture, instance.bufferWidth, instance.bufferHeight).release());
-    return skin.cache != nullptr;
+    std::vector<uint32_t> face;
+    if (!DecodeScaled(bytes, size, instance.bufferWidth, instance.bufferHeight, face)) return false;
+    for (uint32_t& pixel : face) pixel |= 0xFF000000u;  // the face is opaque
+    skin.face = std::move(face);
+    skin.faceWidth = instance.bufferWidth;
+    skin.faceHeight = instance.bufferHeight;
+    return true;
 }
 
 }  // namespace kit

@@ -89,6 +89,7 @@ std::unique_ptr<Font> MakeFont(FontFamily* family, int size, int style)
 
 FontChoice FontFor(const FontSpec& spec)
 {
+    StartClock clock(&KitStartFigures::fonts);
     FontFamily* family = FamilyFor(spec.face);
     WCHAR name[LF_FACESIZE] = {};
     family->GetFamilyName(name);
@@ -252,6 +253,7 @@ std::wstring ResolvedFaceName(const Text& face)
 
 HFONT CreateEditFont(const FontSpec& spec)
 {
+    StartClock clock(&KitStartFigures::fonts);
     std::wstring face = ResolvedFaceName(spec.face);
     return CreateFontW(-spec.size, 0, 0, 0, (spec.style & kFontBold) ? FW_BOLD : FW_NORMAL,
                        (spec.style & kFontItalic) ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

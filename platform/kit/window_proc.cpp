@@ -138,11 +138,19 @@ void OnButtonUp(WindowInstance& instance, POINT point)
 
 void OnPaint(WindowInstance& instance)
 {
+    StartClock clock(&KitStartFigures::firstPaint);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(instance.hwnd, &ps);
     PaintWindow(instance, dc, ps.rcPaint);
     EndPaint(instance.hwnd, &ps);
     instance.lastPaintTick = GetTickCount();
+}
+
+void OnPaintMessage(WindowInstance& instance)
+{
+    OnPaint(instance);
+    KitStartFigures& figures = StartFigures();
+    if (figures.firstPaintEnd == 0) figures.firstPaintEnd = SecondsNow();
 }
 
 // A drag may start on the skin where no control takes the mouse, unless the window covers the screen or
@@ -234,7 +242,7 @@ bool HandleMessage(WindowInstance& instance, UINT message, WPARAM wParam, LPARAM
     const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
     case WM_ERASEBKGND: result = 1; return true;
-    case WM_PAINT: OnPaint(instance); return true;
+    case WM_PAINT: OnPaintMessage(instance); return true;
     case WM_TIMER:
         if (wParam != kPaintTimer) return false;
         ShowDeferred(instance);
