@@ -104,7 +104,10 @@ void ClickAt(HWND window, int x, int y)
     Send(input);
     CHECK(InputTaken(window));
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    Send(input);  // the click may end the program: nothing to wait for
+    Send(input);
+    // Taken before anything else moves the pointer. The click may end the program or open a dialog: a window
+    // that is gone answers no more, and that is all right here.
+    InputTaken(window);
 }
 
 void PressKey(WORD virtualKey, bool shift)

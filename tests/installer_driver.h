@@ -38,7 +38,8 @@ bool InputTaken(HWND window);
 // The pointer moved with real input to a point given in window pixels, and the window's thread past the move.
 void PointAt(HWND window, int x, int y);
 // A left click with real input at a point given in window pixels; each step waits until the previous one has
-// arrived (the pointer where it was put, the window's thread past the input).
+// arrived (the pointer where it was put, the window's thread past the input), the release included unless the
+// window is gone by then.
 void ClickAt(HWND window, int x, int y);
 // One key pressed and released with real input, optionally with Shift held.
 void PressKey(WORD virtualKey, bool shift = false);

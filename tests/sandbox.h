@@ -192,7 +192,15 @@ public:
     void InstallUpToFinishStep()
     {
         Click(kNextButton);
-        REQUIRE(WaitUntil(kWait, [&] { return Shows(InstallLog()); }));
+        if (!WaitUntil(kWait, [&] { return Shows(InstallLog()); })) {
+            RECT r;
+            GetWindowRect(window_, &r);
+            TakeScreenshot({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                           WinPath(QUELLORIN_BUILD_DIR "/failed-next.png"));
+            FAIL("no install step after the click on the next button; the window at "
+                 << r.left << "," << r.top << ", foreground "
+                 << (GetForegroundWindow() == window_ ? "ours" : "another window") << "; screen in failed-next.png");
+        }
         REQUIRE(WaitUntil(60000, [&] { return ShowsFinishStep(); }));
     }
 
