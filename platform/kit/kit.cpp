@@ -123,10 +123,15 @@ double SecondsNow()
     return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
+StartClock::StartClock(double KitStartFigures::*figure) : figure_(figure)
+{
+    if (StartFigures().firstPaintEnd == 0) start_ = SecondsNow();
+}
+
 StartClock::~StartClock()
 {
     KitStartFigures& figures = StartFigures();
-    if (figures.firstPaintEnd == 0) figures.*figure_ += (SecondsNow() - start_) * 1000.0;
+    if (start_ != 0 && figures.firstPaintEnd == 0) figures.*figure_ += (SecondsNow() - start_) * 1000.0;
 }
 
 WindowInstance* LiveWindow()

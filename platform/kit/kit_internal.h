@@ -106,17 +106,18 @@ KitState& State();
 // ---- kit.cpp: the start-up figures (kit_test_hooks.h) ----------------------------------------------------------
 KitStartFigures& StartFigures();
 double SecondsNow();  // the performance counter, in seconds
-// Adds the time of its scope to one of the start-up figures while the first paint is still to come.
+// Adds the time of its scope to one of the start-up figures while the first paint is still to come; after it,
+// the clock is not read at all.
 class StartClock {
 public:
-    explicit StartClock(double KitStartFigures::*figure) : figure_(figure), start_(SecondsNow()) {}
+    explicit StartClock(double KitStartFigures::*figure);
     ~StartClock();
     StartClock(const StartClock&) = delete;
     StartClock& operator=(const StartClock&) = delete;
 
 private:
     double KitStartFigures::*figure_;
-    double start_;
+    double start_ = 0;  // 0: not measuring
 };
 
 // ---- kit.cpp: the live window and its controls -------------------------------------------------------------
