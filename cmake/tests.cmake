@@ -52,11 +52,13 @@ foreach(_src ${TEST_SOURCES})
 endforeach()
 
 # The replacement of read-only files once more as an unprivileged user: root overwrites them anyway, so in a
-# suite run as root only this entry sees whether the extraction clears the attributes first.
+# suite run as root only this entry sees whether the extraction clears the attributes first. The same goes for a
+# target without write access, whose case is skipped in the run as root.
 math(EXPR _bits "${CMAKE_SIZEOF_VOID_P} * 8")
 add_test(NAME extract_unprivileged
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/run_unprivileged.sh ${_bits} ${CMAKE_BINARY_DIR}
-                 $<TARGET_FILE:extract_tests> "-tc=files already present are replaced*")
+                 $<TARGET_FILE:extract_tests>
+                 "-tc=files already present are replaced*,a target without write access*" --no-skip)
 set_tests_properties(extract_unprivileged PROPERTIES ENVIRONMENT "QUELLORIN_BUILD=${CMAKE_BINARY_DIR}"
                      SKIP_RETURN_CODE 77)
 

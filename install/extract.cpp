@@ -11,6 +11,8 @@ namespace {
 const uint32_t kPieceSize = 16384;
 const uint32_t kDosFolderAttribute = 0x10;
 const uint32_t kUnixFolderMode = 0x40000000;
+const uint32_t kOutOfMemory = 8;  // the system's ERROR_NOT_ENOUGH_MEMORY
+const uint16_t kEncryptedFlag = 0x0001;  // general-purpose flag bit 0
 
 void RaiseProgress(const ZipObject& zip, int32_t value)
 {
@@ -35,8 +37,12 @@ bool IsRootedOrHasDrive(const Text& path)
     return (!path.empty() && (path[0] == '\\' || path[0] == '/')) || HasColonAsSecondCharacter(path);
 }
 
-// Creates the folder and every missing parent, testing each part of the path up to and including a "\".
-bool CreateFolderWithParents(const Text& path)
+using Item = InstallFailure::Item;
+using Cause = InstallFailure::Cause;
+
+// Creates the folder and every missing parent, testing each part of the path up to and including a "\". A part
+// that is there but is no folder (a file in the way) fails like any part that cannot be created.
+bool CreateFolderWithParents(const Text& path, InstallFailure& failure)
 {
     Text folder = path;
     if (!EndsWithSeparator(folder)) folder += '\\';
@@ -47,7 +53,8 @@ bool CreateFolderWithParents(const Text& path)
         }
         if (folder[i] != '\\') continue;
         Text part = folder.substr(0, i + 1);
-        if (!PathExists(part) && !CreateFolder(part)) return false;
+        if (!FolderExists(part) && !CreateFolder(part))
+            return Fails(failure, Item::Folder, part, Cause::SystemError, LastSystemError());
     }
     return true;
 }
@@ -106,16 +113,34 @@ Text OutputPath(const Text& target, const Text& name)
     return path;
 }
 
-bool CopyEntryData(ZipReader& reader, WriteOnlyFile& file, unsigned char* buffer)
+// The current entry's data, unpacked into the open file piece by piece: all of them, of the entry's size and
+// CRC-32. False, with the failure, when they cannot be read, unpacked or written, or do not match.
+bool WriteEntryData(ZipReader& reader, const ZipEntryInfo& entry, WriteOnlyFile& file, const Text& path,
+                    unsigned char* buffer, InstallFailure& failure)
 {
+    if (!reader.OpenEntryData()) return Fails(failure, Item::File, path, Cause::DamagedData);
+    uint64_t written = 0;
     for (;;) {
-        int32_t got = reader.ReadEntryData(buffer, kPieceSize);
-        if (got == 0) return true;
-        if (got < 0 || !file.Write(buffer, static_cast<uint32_t>(got))) return false;
+        const int32_t got = reader.ReadEntryData(buffer, kPieceSize);
+        if (got == 0) break;
+        if (got < 0) {
+            reader.CloseEntryData();
+            return Fails(failure, Item::File, path, Cause::DamagedData);
+        }
+        if (!file.Write(buffer, static_cast<uint32_t>(got))) {
+            const uint32_t error = LastSystemError();
+            reader.CloseEntryData();
+            return Fails(failure, Item::File, path, Cause::SystemError, error);
+        }
+        written += static_cast<uint32_t>(got);
     }
+    const bool intact = reader.CloseEntryData() && written == entry.size;  // CRC-32 and size
+    return intact || Fails(failure, Item::File, path, Cause::DamagedData);
 }
 
-bool WriteFileEntry(ZipReader& reader, const ZipEntryInfo& entry, const Text& path, unsigned char* buffer)
+// A file entry onto disk, whole and checked, or not at all: a file that fails after it was created is removed.
+bool WriteFileEntry(ZipReader& reader, const ZipEntryInfo& entry, const Text& path, unsigned char* buffer,
+                    InstallFailure& failure)
 {
     // A read-only, hidden or system file of the same name is replaced.
     if (FileExists(path)) SetNormalAttributes(path);
@@ -125,31 +150,39 @@ bool WriteFileEntry(ZipReader& reader, const ZipEntryInfo& entry, const Text& pa
         size_t last = FindLastSeparator(path);
         if (last != Text::npos && last > 0) {
             Text folder = path.substr(0, last + 1);
-            if (!PathExists(folder)) CreateFolderWithParents(folder);
+            InstallFailure ignored;
+            if (!PathExists(folder)) CreateFolderWithParents(folder, ignored);
         }
     }
     WriteOnlyFile file;
-    if (!file.Create(path)) return false;
-    bool written = reader.OpenEntryData() && CopyEntryData(reader, file, buffer);
-    reader.CloseEntryData();  // a CRC-32 mismatch is no failure
-    if (!written) return false;
+    if (!file.Create(path)) return Fails(failure, Item::File, path, Cause::SystemError, LastSystemError());
+    if (!WriteEntryData(reader, entry, file, path, buffer, failure)) {
+        file.Discard();
+        return false;
+    }
     file.SetTimesFromDos(entry.dosDateTime);
-    file.Close();
+    if (!file.Close()) {
+        const uint32_t error = LastSystemError();
+        file.Discard();
+        return Fails(failure, Item::File, path, Cause::SystemError, error);
+    }
     SetNormalAttributes(path);
     return true;
 }
 
-// One entry onto disk; false when it cannot be written (or read), which ends the extraction.
-bool ExtractEntry(ZipReader& reader, const Text& target, ZipEntryInfo& entry, unsigned char* buffer)
+// One entry onto disk; false, with the failure, when it cannot be written, which ends the extraction.
+bool ExtractEntry(ZipReader& reader, const Text& target, const ZipEntryInfo& entry, unsigned char* buffer,
+                  InstallFailure& failure)
 {
-    if (!reader.ReadEntryInfo(entry)) return false;
     Text name = entry.name;
     std::replace(name.begin(), name.end(), '/', '\\');  // "/" is never the second byte of a character
     Text path = OutputPath(target, name);
-    if (IsRefusedName(name)) return false;
-    if (entry.externalAttributes & (kDosFolderAttribute | kUnixFolderMode))
-        return PathExists(path) || CreateFolderWithParents(path);
-    return WriteFileEntry(reader, entry, path, buffer);
+    const bool folder = (entry.externalAttributes & (kDosFolderAttribute | kUnixFolderMode)) != 0;
+    const Item item = folder ? Item::Folder : Item::File;
+    if (IsRefusedName(name)) return Fails(failure, item, path, Cause::RefusedName);
+    if (folder) return FolderExists(path) || CreateFolderWithParents(path, failure);
+    if (entry.flags & kEncryptedFlag) return Fails(failure, item, path, Cause::EncryptedEntry);
+    return WriteFileEntry(reader, entry, path, buffer, failure);
 }
 
 }  // namespace
@@ -162,49 +195,36 @@ int32_t ProgressPercent(uint32_t i, uint32_t n)
     return static_cast<int32_t>(quotient * 100.0);
 }
 
-int32_t ZipExtract(const ZipObject& zip, const Text& archive, const Text& target)
+int32_t ZipExtract(const ZipObject& zip, const Text& archive, const Text& target, InstallFailure& failure)
 {
     // 1. The archive must exist.
     if (!PathExists(archive)) {
-        RaiseProgress(zip, 0);
+        Fails(failure, Item::Archive, archive, Cause::SystemError, LastSystemError());
         return -1;
     }
-    // 2. The target folder with its missing parents (the empty target only tests the root of the drive).
-    if (!PathExists(target) && !CreateFolderWithParents(target)) {
-        RaiseProgress(zip, 0);
-        return 0;
-    }
-    // 3. A quick look at the first local header.
-    if (!BeginsWithLocalHeader(archive)) {
-        RaiseProgress(zip, 0);
-        return 0;
-    }
-    // 4. The archive as a ZIP archive on a single disk.
+    // 2. A quick look at the first local header; 3. the archive as a ZIP archive on a single disk.
     ZipReader reader;
-    if (!reader.Open(archive)) {
-        RaiseProgress(zip, 0);
-        return 0;
-    }
-    // 5. One pass over the headers counts the entries that can be extracted.
+    if (!BeginsWithLocalHeader(archive) || !reader.Open(archive))
+        return Fails(failure, Item::Archive, archive, Cause::DamagedArchive);
+    // 4. One pass over the headers counts the entries that can be extracted: all that the end record lists.
     unsigned char buffer[kPieceSize];
     uint32_t count = 0;
-    if (!CountEntries(reader, buffer, count)) {
-        reader.Close();
-        RaiseProgress(zip, 0);
-        return 0;
-    }
-    // 6. Back to the first entry once, then entry after entry; 7. the first that cannot be written ends it.
+    if (!CountEntries(reader, buffer, count))
+        return Fails(failure, Item::Archive, archive, Cause::SystemError, kOutOfMemory);
+    if (count != reader.DeclaredEntryCount()) return Fails(failure, Item::Archive, archive, Cause::DamagedArchive);
+    // 5. The target folder with its missing parents (the empty target only tests the root of the drive).
+    if (!FolderExists(target) && !CreateFolderWithParents(target, failure)) return 0;
+    // 6. Back to the first entry once, then entry after entry, each complete on disk before its value; the
+    // first that cannot be written ends the extraction.
     ZipEntryInfo entry;
     for (uint32_t i = 0; i < count; ++i) {
-        bool reached = i == 0 ? reader.GoToFirstEntry() : reader.GoToNextEntry();
-        if (!reached || !ExtractEntry(reader, target, entry, buffer)) {
-            reader.Close();
-            RaiseProgress(zip, ProgressPercent(count, count));
-            return 0;
-        }
+        const bool reached = i == 0 ? reader.GoToFirstEntry() : reader.GoToNextEntry();
+        if (!reached || !reader.ReadEntryInfo(entry))
+            return Fails(failure, Item::Archive, archive, Cause::DamagedArchive);
+        if (!ExtractEntry(reader, target, entry, buffer, failure)) return 0;
         RaiseProgress(zip, ProgressPercent(i, count));
     }
-    // 8. Every counted entry is on disk.
+    // 7. Every entry is on disk.
     reader.Close();
     RaiseProgress(zip, ProgressPercent(count, count));
     return 1;

@@ -4,17 +4,46 @@
 
 #include <cstring>
 
+namespace {
+
+// Fails with the given system code as the thread's last error.
+bool Fail(DWORD error)
+{
+    SetLastError(error);
+    return false;
+}
+
+DWORD AttributesOf(const Text& path)
+{
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return GetFileAttributesW(ToWide(path).c_str());
+}
+
+}  // namespace
+
+uint32_t LastSystemError()
+{
+    return GetLastError();
+}
+
 bool PathExists(const Text& path)
 {
-    if (path.empty()) return false;
-    return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool FileExists(const Text& path)
 {
-    if (path.empty()) return false;
-    DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const Text& path)
+{
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool CreateFolder(const Text& path)
@@ -41,17 +70,20 @@ bool ReadFileStart(const Text& path, void* buffer, size_t size)
 bool WriteOnlyFile::Create(const Text& path)
 {
     Close();
-    HANDLE file = CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    path_.clear();
+    std::wstring wide = ToWide(path);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     handle_ = file;
+    path_ = std::move(wide);
     return true;
 }
 
 bool WriteOnlyFile::Write(const void* data, uint32_t size)
 {
     DWORD written = 0;
-    return WriteFile(static_cast<HANDLE>(handle_), data, size, &written, nullptr) && written == size;
+    if (!WriteFile(static_cast<HANDLE>(handle_), data, size, &written, nullptr)) return false;
+    return written == size || Fail(ERROR_DISK_FULL);
 }
 
 bool WriteOnlyFile::SetTimesFromDos(uint32_t dosDateTime)
@@ -64,10 +96,20 @@ bool WriteOnlyFile::SetTimesFromDos(uint32_t dosDateTime)
     return SetFileTime(static_cast<HANDLE>(handle_), &utc, &utc, &utc) != FALSE;
 }
 
-void WriteOnlyFile::Close()
+bool WriteOnlyFile::Close()
 {
-    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    HANDLE file = static_cast<HANDLE>(handle_);
     handle_ = nullptr;
+    return !file || CloseHandle(file);
+}
+
+void WriteOnlyFile::Discard()
+{
+    const DWORD error = GetLastError();
+    Close();
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+    path_.clear();
+    SetLastError(error);
 }
 
 bool WriteBytesToFile(const Text& fileName, const EmbeddedPayload& block)

@@ -6,10 +6,16 @@
 #include "platform/embedded_block.h"
 #include "platform/text.h"
 
+// Every operation here that fails leaves the system's code for why as the calling thread's last error, read
+// with LastSystemError right after the call.
+uint32_t LastSystemError();
+
 // True when the path names an existing folder or file (the empty path never exists).
 bool PathExists(const Text& path);
 // True when the path names an existing file (not a folder).
 bool FileExists(const Text& path);
+// True when the path names an existing folder (not a file).
+bool FolderExists(const Text& path);
 // Creates one folder; its parent must exist.
 bool CreateFolder(const Text& path);
 // Clears the read-only, hidden, system and archive attributes of an existing file or folder.
@@ -53,14 +59,19 @@ public:
     WriteOnlyFile& operator=(const WriteOnlyFile&) = delete;
 
     bool Create(const Text& path);
-    // Writes all `size` bytes at the current end.
+    // Writes all `size` bytes at the current end (a short write fails as a full disk).
     bool Write(const void* data, uint32_t size);
     // Sets the creation, last-access and last-write times from an MS-DOS date (high word) and time (low word)
     // read as local time.
     bool SetTimesFromDos(uint32_t dosDateTime);
-    void Close();
+    // False when the system could not finish the file (its last data may not have reached the disk).
+    bool Close();
+    // Closes the file if open and deletes it: a file that did not come out whole is not left behind. Keeps the
+    // thread's last error as it was.
+    void Discard();
     bool IsOpen() const { return handle_ != nullptr; }
 
 private:
     void* handle_ = nullptr;
+    std::wstring path_;  // of the file Create made, for Discard
 };

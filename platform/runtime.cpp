@@ -193,6 +193,25 @@ void OutOfMemoryExit(size_t requestedBytes)
     FatalErrorExit(OutOfMemoryMessage(requestedBytes), 0);
 }
 
+void ShowErrorBox(const Text& ownerWindow, const Text& text, const Text& caption)
+{
+    HWND owner = static_cast<HWND>(KitNativeWindow(ownerWindow));
+    if (owner && IsIconic(owner)) ShowWindow(owner, SW_RESTORE);
+    MessageBoxW(owner, ToWide(text).c_str(), ToWide(caption).c_str(), MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
+}
+
+Text SystemErrorText(uint32_t code)
+{
+    wchar_t* words = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+    std::wstring text(words ? words : L"", words ? length : 0);
+    if (words) LocalFree(words);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+    return FromWide(text);
+}
+
 void ProcessEvents()
 {
     // Look before taking: a quit request stays queued for the loop that will end on it.

@@ -2,6 +2,7 @@
 // The GUI run time: start-up, the message loop, every way the process ends, and the hand-over of work
 // from the extraction worker to the UI thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "platform/embedded_block.h"
@@ -44,6 +45,13 @@ Text ComposeFatalErrorText(const Text& message, int code);
 Text OutOfMemoryMessage(size_t requestedBytes);
 // FatalErrorExit(OutOfMemoryMessage(size), 0) for a failed memory request, on any thread.
 [[noreturn]] void OutOfMemoryExit(size_t requestedBytes);
+
+// A modal message box with the error icon and an OK button over the named window of the program, which is
+// disabled meanwhile (brought back first when minimised); returns once the user has closed it.
+void ShowErrorBox(const Text& ownerWindow, const Text& text, const Text& caption);
+// The system's own words for one of its error codes, in the user's language, without a trailing line break;
+// the empty text when the system has none.
+Text SystemErrorText(uint32_t code);
 
 // Handles the pending messages of the calling thread as the loop would; never waits; leaves a quit request
 // queued.

@@ -64,10 +64,15 @@ void ZipReader::Close()
     headers_ = nullptr;
 }
 
-bool ZipReader::GoToFirstEntry()
+uint64_t ZipReader::DeclaredEntryCount()
 {
     unz_global_info64 global;
-    if (unzGetGlobalInfo64(Handle(file_), &global) != UNZ_OK || global.number_entry == 0) return false;
+    return unzGetGlobalInfo64(Handle(file_), &global) == UNZ_OK ? global.number_entry : 0;
+}
+
+bool ZipReader::GoToFirstEntry()
+{
+    if (DeclaredEntryCount() == 0) return false;
     return unzGoToFirstFile(Handle(file_)) == UNZ_OK;
 }
 
@@ -93,6 +98,8 @@ bool ZipReader::ReadEntryInfo(ZipEntryInfo& info)
     info.externalAttributes = static_cast<uint32_t>(header.external_fa);
     info.dosDateTime = static_cast<uint32_t>(header.dosDate);
     info.method = static_cast<uint16_t>(header.compression_method);
+    info.flags = static_cast<uint16_t>(header.flag);
+    info.size = header.uncompressed_size;
     return true;
 }
 
@@ -146,7 +153,7 @@ int32_t ZipReader::ReadEntryData(void* buffer, uint32_t size)
     return unzReadCurrentFile(Handle(file_), buffer, size);
 }
 
-void ZipReader::CloseEntryData()
+bool ZipReader::CloseEntryData()
 {
-    unzCloseCurrentFile(Handle(file_));
+    return unzCloseCurrentFile(Handle(file_)) == UNZ_OK;
 }

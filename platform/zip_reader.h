@@ -10,6 +10,8 @@ struct ZipEntryInfo {
     uint32_t externalAttributes = 0;
     uint32_t dosDateTime = 0;     // MS-DOS date in the high word, time in the low word
     uint16_t method = 0;
+    uint16_t flags = 0;           // general-purpose flags: bit 0 marks an encrypted entry
+    uint64_t size = 0;            // unpacked size
 };
 
 enum class LocalHeaderCheck { Agrees, Fails, OutOfMemory };
@@ -24,6 +26,8 @@ public:
     // Opens the archive for reading, shared with readers only; finds and checks the end record.
     bool Open(const Text& path);
     void Close();
+    // The number of entries the end record gives.
+    uint64_t DeclaredEntryCount();
 
     // Make the first (next) entry current by reading its central header; false when there is none or its
     // header cannot be read.
@@ -40,8 +44,8 @@ public:
     bool OpenEntryData();
     // Fills up to `size` bytes; returns the count, 0 at the end of the data, or a negative value on failure.
     int32_t ReadEntryData(void* buffer, uint32_t size);
-    // A CRC-32 mismatch is not reported.
-    void CloseEntryData();
+    // False when all the data were read and their CRC-32 does not match the entry's (or the reader failed).
+    bool CloseEntryData();
 
 private:
     // The local header's CRC-32 and sizes equal the central ones (or flag bit 3 defers them to after the data).

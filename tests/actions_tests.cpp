@@ -1,10 +1,13 @@
 // The shell's services the finish step uses, on real files and real processes: desktop shortcuts written and
-// read back as shell link files, programs started by their path, and web addresses handed to the shell.
+// read back as shell link files, programs started by their path, and web addresses handed to the shell; and what
+// the directory step's folder dialog asks the shell for.
 #include <doctest.h>
 
 #include <windows.h>
 #include <objbase.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,72 @@ struct ComOnThisThread {
 Text Gbk(const std::wstring& wide)
 {
     return FromWide(wide);
+}
+
+// The slot of this program's import table through which its code calls the named function of the named library.
+void** ImportSlot(const char* library, const char* function)
+{
+    auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleW(nullptr));
+    auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+        if (_stricmp(reinterpret_cast<const char*>(base + d->Name), library) != 0) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
+                return reinterpret_cast<void**>(&slots->u1.Function);
+        }
+    }
+    return nullptr;
+}
+
+// For the scope, this program's calls of the function go to the replacement instead.
+class ImportReplaced {
+public:
+    ImportReplaced(const char* library, const char* function, void* replacement)
+        : slot_(ImportSlot(library, function))
+    {
+        if (slot_) original_ = Swap(replacement);
+    }
+    ~ImportReplaced()
+    {
+        if (slot_) Swap(original_);
+    }
+    ImportReplaced(const ImportReplaced&) = delete;
+    ImportReplaced& operator=(const ImportReplaced&) = delete;
+    bool Ok() const { return slot_ != nullptr; }
+
+private:
+    void* Swap(void* to)
+    {
+        DWORD old = 0;
+        VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+        void* was = *slot_;
+        *slot_ = to;
+        VirtualProtect(slot_, sizeof(void*), old, &old);
+        return was;
+    }
+    void** slot_;
+    void* original_ = nullptr;
+};
+
+// What the folder dialog was asked for, recorded in place of the shell's dialog, which answers like a cancel.
+struct BrowseAsked {
+    bool called = false;
+    BROWSEINFOW info{};
+    std::wstring prompt;
+};
+BrowseAsked g_browseAsked;
+
+PIDLIST_ABSOLUTE WINAPI RecordBrowse(BROWSEINFOW* info)
+{
+    g_browseAsked.called = true;
+    g_browseAsked.info = *info;
+    g_browseAsked.prompt = info->lpszTitle ? info->lpszTitle : L"(none)";
+    return nullptr;
 }
 
 // A copy of the recording program at a path of the test's choosing.
@@ -170,4 +239,25 @@ TEST_CASE("a web address reaches the program the shell opens its scheme with, as
     REQUIRE(starts.size() == 1u);
     REQUIRE(starts[0].arguments.size() == 2u);
     CHECK(starts[0].arguments[1] == address);
+}
+
+TEST_CASE("the folder dialog is asked for its prompt and a field to type a folder in, from the desktop, nothing chosen")
+{
+    ImportReplaced dialog("shell32.dll", "SHBrowseForFolderW", reinterpret_cast<void*>(&RecordBrowse));
+    REQUIRE(dialog.Ok());
+    for (bool includeFiles : {false, true}) {
+        CAPTURE(includeFiles);
+        g_browseAsked = BrowseAsked();
+        CHECK(BrowseForFolder("安装目录", includeFiles).empty());
+        REQUIRE(g_browseAsked.called);
+        const BROWSEINFOW& info = g_browseAsked.info;
+        CHECK(info.ulFlags == (includeFiles ? 0x4010u : 0x0010u));  // BIF_EDITBOX, with BIF_BROWSEINCLUDEFILES
+        CHECK(Utf8(g_browseAsked.prompt) == Utf8(L"安装目录"));
+        CHECK(info.pidlRoot == nullptr);
+        CHECK(info.pszDisplayName != nullptr);
+        const bool noCallback = info.lpfn == nullptr;
+        CHECK(noCallback);
+        CHECK(info.lParam == 0);
+        CHECK(info.hwndOwner == GetActiveWindow());
+    }
 }

@@ -216,8 +216,9 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     ZipObject zip{[](int32_t) {}};
+    InstallFailure failure;
     if (argc == 4 && std::wstring(argv[1]) == L"--child")
-        return ZipExtract(zip, FromWide(argv[2]), FromWide(argv[3])) == 1 ? 0 : 1;
+        return ZipExtract(zip, FromWide(argv[2]), FromWide(argv[3]), failure) == 1 ? 0 : 1;
 
     int rounds = argc > 1 ? _wtoi(argv[1]) : 5;
     if (rounds < 1) rounds = 5;
@@ -231,7 +232,7 @@ int main()
     for (int round = 0; round < rounds; ++round) {
         std::wstring ours = testsupport::NewScratchFolder(L"bench-ours");
         double start = testsupport::SecondsNow();
-        int32_t result = ZipExtract(zip, FromWide(archive), FromWide(ours + L"\\target"));
+        int32_t result = ZipExtract(zip, FromWide(archive), FromWide(ours + L"\\target"), failure);
         inProcess.push_back(testsupport::SecondsNow() - start);
         if (result != 1) {
             std::printf("ZipExtract failed: %d\n", static_cast<int>(result));
@@ -280,7 +281,7 @@ int main()
         worker.push_back(step.worker);
         std::wstring folder = testsupport::NewScratchFolder(L"bench-alone");
         double start = testsupport::SecondsNow();
-        ZipExtract(zip, FromWide(archive), FromWide(folder + L"\\target"));
+        ZipExtract(zip, FromWide(archive), FromWide(folder + L"\\target"), failure);
         alone.push_back(testsupport::SecondsNow() - start);
         testsupport::RemoveTree(folder);
         closing.push_back(step.closing);

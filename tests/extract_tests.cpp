@@ -35,6 +35,7 @@ enum class Fault {
     LocalPackedMarker,  // local header gives 0xFFFFFFFF as the packed size (a large-archive marker)
     LocalSizeMarker,    // local header gives 0xFFFFFFFF as the unpacked size
     BothCrc,          // both headers carry a CRC-32 that does not match the data
+    BothSize,         // both headers give an unpacked size one more than the data hold (CRC-32 of the data)
     BadData,          // deflated data that cannot be inflated
 };
 
@@ -122,9 +123,9 @@ std::string MakeZip(const std::vector<Entry>& entries, int declaredCount = -1)
         Put16(locals, e.date);
         Put32(locals, e.fault == Fault::LocalCrc ? crc ^ 1 : crc);
         Put32(locals, e.fault == Fault::LocalPackedMarker ? 0xFFFFFFFFu : static_cast<uint32_t>(packed.size()));
-        Put32(locals, e.fault == Fault::LocalSizeMarker
-                          ? 0xFFFFFFFFu
-                          : static_cast<uint32_t>(e.data.size()) + (e.fault == Fault::LocalSize ? 1 : 0));
+        const uint32_t size = static_cast<uint32_t>(e.data.size()) + (e.fault == Fault::BothSize ? 1 : 0);
+        Put32(locals, e.fault == Fault::LocalSizeMarker ? 0xFFFFFFFFu
+                                                         : size + (e.fault == Fault::LocalSize ? 1 : 0));
         Put16(locals, static_cast<uint32_t>(e.name.size()) + (e.fault == Fault::LocalNameLength ? 1 : 0));
         Put16(locals, 0);
         locals += e.name + packed;
@@ -138,7 +139,7 @@ std::string MakeZip(const std::vector<Entry>& entries, int declaredCount = -1)
         Put16(central, e.date);
         Put32(central, crc);
         Put32(central, static_cast<uint32_t>(packed.size()));
-        Put32(central, static_cast<uint32_t>(e.data.size()));
+        Put32(central, size);
         Put16(central, static_cast<uint32_t>(e.name.size()));
         Put16(central, 0);
         Put16(central, 0);
@@ -165,6 +166,7 @@ std::string MakeZip(const std::vector<Entry>& entries, int declaredCount = -1)
 struct Outcome {
     int32_t result = 99;
     std::vector<int32_t> values;
+    InstallFailure failure;
 };
 
 Text Narrow(const std::wstring& path)
@@ -176,7 +178,7 @@ Outcome Extract(const std::wstring& archive, const std::wstring& target)
 {
     Outcome out;
     ZipObject zip{[&out](int32_t value) { out.values.push_back(value); }};
-    out.result = ZipExtract(zip, Narrow(archive), Narrow(target));
+    out.result = ZipExtract(zip, Narrow(archive), Narrow(target), out.failure);
     return out;
 }
 
@@ -440,7 +442,7 @@ TEST_CASE("the built-in archive unpacks into a new install directory")
             if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
         }
     }};
-    out.result = ZipExtract(zip, Narrow(archive), Narrow(target));
+    out.result = ZipExtract(zip, Narrow(archive), Narrow(target), out.failure);
 
     CHECK(out.result == 1);
     CHECK(archiveShared);
@@ -500,7 +502,7 @@ TEST_CASE("entries of every kind land in the right place with their data, times 
         File("top/empty-stored.txt", "", 0),
         lastDay,
         File("top/big.txt", big, 8),
-        Faulty(File("top/crc.txt", "checksum does not match"), Fault::BothCrc),
+        File("top/pieces.bin", std::string(2 * 16384, 'p'), 8),  // exactly two pieces of the buffer
         Faulty(File("top/described.txt", "sizes follow the data"), Fault::LocalCrc, 0x0008),
         unixFolder,
         File("top/unix/u.txt", "u"),
@@ -517,7 +519,7 @@ TEST_CASE("entries of every kind land in the right place with their data, times 
 
     std::wstring top = target + L"\\top";
     // Times first: reading a file may move its last-access time.
-    for (const wchar_t* name : {L"empty.txt", L"empty-stored.txt", L"big.txt", L"crc.txt", L"unix\\u.txt"}) {
+    for (const wchar_t* name : {L"empty.txt", L"empty-stored.txt", L"big.txt", L"pieces.bin", L"unix\\u.txt"}) {
         CAPTURE(testsupport::Utf8(name));
         CHECK(Attributes(top + L"\\" + name) == NormalAttributes());
         CheckTimes(top + L"\\" + name, kDosDate, kDosTime);
@@ -528,7 +530,7 @@ TEST_CASE("entries of every kind land in the right place with their data, times 
     CHECK(FileExists(top + L"\\empty-stored.txt"));
     CHECK(ReadText(top + L"\\stored.bin") == binary);
     CHECK(ReadText(top + L"\\big.txt") == big);
-    CHECK(ReadText(top + L"\\crc.txt") == "checksum does not match");
+    CHECK(ReadText(top + L"\\pieces.bin") == std::string(2 * 16384, 'p'));
     CHECK(ReadText(top + L"\\described.txt") == "sizes follow the data");
     CHECK(FolderExists(top + L"\\unix"));
     CHECK(ReadText(top + L"\\unix\\u.txt") == "u");
@@ -581,18 +583,22 @@ TEST_CASE("files already present are replaced whatever their attributes; other f
 
 // ---- failures before counting ---------------------------------------------------------------------------------
 
-TEST_CASE("a missing archive writes nothing and raises 0 once")
+TEST_CASE("a missing archive writes nothing, raises nothing and says why")
 {
     std::wstring dir = NewScratchFolder(L"missing");
     for (const std::wstring& archive : {dir + L"\\absent.zip", std::wstring()}) {
         Outcome run = Extract(archive, dir + L"\\target\\deeper");
         CHECK(run.result == -1);
-        CHECK(run.values == std::vector<int32_t>{0});
+        CHECK(run.values.empty());
+        CHECK(run.failure.item == InstallFailure::Item::Archive);
+        CHECK(run.failure.path == Narrow(archive));
+        CHECK(run.failure.cause == InstallFailure::Cause::SystemError);
+        CHECK(run.failure.systemError == (archive.empty() ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND));
         CHECK(Children(dir).empty());
     }
 }
 
-TEST_CASE("a target folder that cannot be created raises 0 once")
+TEST_CASE("a target folder that cannot be created fails at the first part that cannot be had")
 {
     std::wstring dir = NewScratchFolder(L"notarget");
     std::wstring archive = PutArchive(dir, MakeZip({Folder("top/"), File("top/a.txt")}));
@@ -601,16 +607,29 @@ TEST_CASE("a target folder that cannot be created raises 0 once")
     for (wchar_t letter = L'Y'; letter >= L'D' && !absent; --letter)
         if (!(GetLogicalDrives() & (1u << (letter - L'A')))) absent = letter;
     REQUIRE(absent != 0);
-    for (const std::wstring& target : {std::wstring(1, absent) + L":\\Program Files", dir + L"\\plain\\sub\\deeper"}) {
-        CAPTURE(testsupport::Utf8(target));
-        Outcome run = Extract(archive, target);
+    struct Case {
+        std::wstring target, failsAt;
+        DWORD error;  // 0: whatever the system says
+    };
+    const Case cases[] = {
+        {std::wstring(1, absent) + L":\\Program Files", std::wstring(1, absent) + L":\\", 0},
+        {dir + L"\\plain\\sub\\deeper", dir + L"\\plain\\", ERROR_ALREADY_EXISTS},  // a file in the way
+    };
+    for (const Case& c : cases) {
+        CAPTURE(testsupport::Utf8(c.target));
+        Outcome run = Extract(archive, c.target);
         CHECK(run.result == 0);
-        CHECK(run.values == std::vector<int32_t>{0});
+        CHECK(run.values.empty());
+        CHECK(run.failure.item == InstallFailure::Item::Folder);
+        CHECK(testsupport::Utf8(ToWide(run.failure.path)) == testsupport::Utf8(c.failsAt));
+        CHECK(run.failure.cause == InstallFailure::Cause::SystemError);
+        CHECK(run.failure.systemError != 0u);
+        if (c.error) CHECK(run.failure.systemError == c.error);
     }
     CHECK(Children(dir) == std::vector<std::wstring>{L"fixture.zip", L"plain"});
 }
 
-TEST_CASE("an archive that fails the check or cannot be opened leaves only the target folder")
+TEST_CASE("an archive that fails the check or cannot be opened writes nothing")
 {
     const std::vector<Entry> entries{Folder("top/"), File("top/a.txt", "aaa")};
     const std::string good = MakeZip(entries);
@@ -640,17 +659,20 @@ TEST_CASE("an archive that fails the check or cannot be opened leaves only the t
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
         std::wstring dir = NewScratchFolder(L"notzip");
-        Outcome run = Extract(PutArchive(dir, c.bytes), dir + L"\\target");
+        const std::wstring archive = PutArchive(dir, c.bytes);
+        Outcome run = Extract(archive, dir + L"\\target");
         CHECK(run.result == 0);
-        CHECK(run.values == std::vector<int32_t>{0});
-        CHECK(FolderExists(dir + L"\\target"));
-        CHECK(Children(dir + L"\\target").empty());
+        CHECK(run.values.empty());
+        CHECK(run.failure.item == InstallFailure::Item::Archive);
+        CHECK(run.failure.path == Narrow(archive));
+        CHECK(run.failure.cause == InstallFailure::Cause::DamagedArchive);
+        CHECK(Children(dir) == std::vector<std::wstring>{L"fixture.zip"});
     }
 }
 
 // ---- counting ----------------------------------------------------------------------------------------------
 
-TEST_CASE("counting stops before an entry that cannot be read or uses another method")
+TEST_CASE("an archive whose listed entries cannot all be read, or not by stored or deflated, writes nothing")
 {
     auto archive = [](Entry third) {
         return std::vector<Entry>{Folder("top/"), File("top/a.txt", "aaa"), third, File("top/z.txt", "zzz")};
@@ -659,68 +681,81 @@ TEST_CASE("counting stops before an entry that cannot be read or uses another me
         const char* what;
         std::vector<Entry> entries;
         int declared;
-        uint32_t counted;  // 0, 2 or 4
+        bool whole;  // every listed entry can be read: the archive unpacks in full
     };
     const Case cases[] = {
-        {"bzip2 at 2", archive(File("top/b.txt", "bbb", 12)), -1, 2},
-        {"LZMA at 2", archive(File("top/b.txt", "bbb", 14)), -1, 2},
-        {"bzip2 at 0", {File("top.txt", "bbb", 12), Folder("top/"), File("top/a.txt")}, -1, 0},
-        {"local signature", archive(Faulty(File("top/b.txt"), Fault::LocalSignature)), -1, 2},
-        {"local method", archive(Faulty(File("top/b.txt"), Fault::LocalMethod)), -1, 2},
-        {"local name length", archive(Faulty(File("top/b.txt"), Fault::LocalNameLength)), -1, 2},
-        {"local CRC-32", archive(Faulty(File("top/b.txt"), Fault::LocalCrc)), -1, 2},
-        {"local size", archive(Faulty(File("top/b.txt"), Fault::LocalSize)), -1, 2},
-        {"local size after data", archive(Faulty(File("top/b.txt"), Fault::LocalSize, 0x0008)), -1, 4},
-        {"local packed size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker)), -1, 2},
-        {"local unpacked size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalSizeMarker)), -1, 2},
+        {"bzip2 at 2", archive(File("top/b.txt", "bbb", 12)), -1, false},
+        {"LZMA at 2", archive(File("top/b.txt", "bbb", 14)), -1, false},
+        {"bzip2 at 0", {File("top.txt", "bbb", 12), Folder("top/"), File("top/a.txt")}, -1, false},
+        {"local signature", archive(Faulty(File("top/b.txt"), Fault::LocalSignature)), -1, false},
+        {"local method", archive(Faulty(File("top/b.txt"), Fault::LocalMethod)), -1, false},
+        {"local name length", archive(Faulty(File("top/b.txt"), Fault::LocalNameLength)), -1, false},
+        {"local CRC-32", archive(Faulty(File("top/b.txt"), Fault::LocalCrc)), -1, false},
+        {"local size", archive(Faulty(File("top/b.txt"), Fault::LocalSize)), -1, false},
+        {"local size after data", archive(Faulty(File("top/b.txt"), Fault::LocalSize, 0x0008)), -1, true},
+        {"local packed size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker)), -1, false},
+        {"local unpacked size 0xFFFFFFFF", archive(Faulty(File("top/b.txt"), Fault::LocalSizeMarker)), -1, false},
         {"local packed size 0xFFFFFFFF after data",
-         archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker, 0x0008)), -1, 4},
-        {"end record counts more entries", archive(File("top/b.txt")), 6, 4},
+         archive(Faulty(File("top/b.txt"), Fault::LocalPackedMarker, 0x0008)), -1, true},
+        {"end record lists more entries than there are", archive(File("top/b.txt")), 6, false},
     };
-    const char* const paths[] = {"top", "top\\a.txt", "top\\b.txt", "top\\z.txt"};
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
         std::wstring dir = NewScratchFolder(L"count");
         std::wstring target = dir + L"\\target";
-        Outcome run = Extract(PutArchive(dir, MakeZip(c.entries, c.declared)), target);
-        CHECK(run.result == 1);
-        CHECK(run.values == (c.counted == 0 ? kValuesOf0 : c.counted == 2 ? kValuesOf2 : kValuesOf4));
-        if (c.entries.size() == 4)
-            for (uint32_t k = 0; k < 4; ++k) {
-                CAPTURE(k);
-                CHECK((Attributes(target + L"\\" + ToWide(paths[k])) != INVALID_FILE_ATTRIBUTES) == (k < c.counted));
-            }
-        else
-            CHECK(Children(target).empty());
+        const std::wstring path = PutArchive(dir, MakeZip(c.entries, c.declared));
+        Outcome run = Extract(path, target);
+        if (c.whole) {
+            CHECK(run.result == 1);
+            CHECK(run.values == kValuesOf4);
+            for (const char* name : {"top\\a.txt", "top\\b.txt", "top\\z.txt"}) CHECK(FileExists(target + L"\\" + ToWide(name)));
+            continue;
+        }
+        CHECK(run.result == 0);
+        CHECK(run.values.empty());
+        CHECK(run.failure.item == InstallFailure::Item::Archive);
+        CHECK(run.failure.path == Narrow(path));
+        CHECK(run.failure.cause == InstallFailure::Cause::DamagedArchive);
+        CHECK(Children(dir) == std::vector<std::wstring>{L"fixture.zip"});
     }
 }
 
 // ---- failures at an entry ---------------------------------------------------------------------------------
 
-TEST_CASE("an entry that cannot be written stops the extraction with 100")
+TEST_CASE("an entry that cannot be written ends the extraction there: said, removed, what came before kept")
 {
     SandboxDrive sandbox;
     REQUIRE(sandbox.Mapped());
     testsupport::CurrentDirectory here(sandbox.Drive() + L"\\");  // a faulty absolute write would land in the sandbox
     REQUIRE(here.Ok());
     const wchar_t* const outside[] = {L"C:\\evil-drive.txt", L"C:\\evil-relative.txt"};
+    using Cause = InstallFailure::Cause;
+    using Item = InstallFailure::Item;
     struct Case {
         const char* what;
         Entry third;
-        std::vector<std::wstring> leftInTop;  // what top holds afterwards
+        Item item;
+        Cause cause;
     };
+    const std::string big(70000, 'b');
     const std::vector<Case> cases{
-        {"absolute name", File("/evil-root.txt"), {L"a.txt"}},
-        {"backslash first", File("\\evil-root.txt"), {L"a.txt"}},
-        {"drive and path", File("C:/evil-drive.txt"), {L"a.txt"}},
-        {"drive-relative", File("c:evil-relative.txt"), {L"a.txt"}},
-        {"parent first", File("../evil-parent.txt"), {L"a.txt"}},
-        {"parent below the top", File("top/../../evil-parent.txt"), {L"a.txt"}},
-        {"parent inside", File("top/sub/../evil.txt"), {L"a.txt"}},
-        {"parent as folder", Folder("top/../"), {L"a.txt"}},
-        {"colon after a double-byte character", File("乗:evil.txt"), {L"a.txt"}},
-        {"data cannot be inflated", Faulty(File("top/b.txt", std::string(70000, 'b')), Fault::BadData),
-         {L"a.txt", L"b.txt"}},
+        {"absolute name", File("/evil-root.txt"), Item::File, Cause::RefusedName},
+        {"backslash first", File("\\evil-root.txt"), Item::File, Cause::RefusedName},
+        {"drive and path", File("C:/evil-drive.txt"), Item::File, Cause::RefusedName},
+        {"drive-relative", File("c:evil-relative.txt"), Item::File, Cause::RefusedName},
+        {"parent first", File("../evil-parent.txt"), Item::File, Cause::RefusedName},
+        {"parent below the top", File("top/../../evil-parent.txt"), Item::File, Cause::RefusedName},
+        {"parent inside", File("top/sub/../evil.txt"), Item::File, Cause::RefusedName},
+        {"parent as folder", Folder("top/../"), Item::Folder, Cause::RefusedName},
+        {"colon after a double-byte character", File("乗:evil.txt"), Item::File, Cause::RefusedName},
+        {"encrypted", Faulty(File("top/b.txt", big), Fault::None, 0x0001), Item::File, Cause::EncryptedEntry},
+        {"data cannot be inflated", Faulty(File("top/b.txt", big), Fault::BadData), Item::File, Cause::DamagedData},
+        {"CRC-32 does not match, deflated", Faulty(File("top/b.txt", big), Fault::BothCrc), Item::File,
+         Cause::DamagedData},
+        {"CRC-32 does not match, stored", Faulty(File("top/b.txt", big, 0), Fault::BothCrc), Item::File,
+         Cause::DamagedData},
+        {"data end short of the size, deflated", Faulty(File("top/b.txt", big), Fault::BothSize), Item::File,
+         Cause::DamagedData},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -731,10 +766,16 @@ TEST_CASE("an entry that cannot be written stops the extraction with 100")
         std::vector<Entry> entries{Folder("top/"), File("top/a.txt", "aaa"), c.third, File("top/z.txt", "zzz")};
         Outcome run = Extract(PutArchive(dir, MakeZip(entries)), target);
         CHECK(run.result == 0);
-        CHECK(run.values == std::vector<int32_t>{0, 25, 100});
+        CHECK(run.values == std::vector<int32_t>{0, 25});
+        std::string name = c.third.name;
+        std::replace(name.begin(), name.end(), '/', '\\');
+        CHECK(run.failure.item == c.item);
+        CHECK(run.failure.path == Narrow(target) + "\\" + name);
+        CHECK(run.failure.cause == c.cause);
+        // The failed file is gone; what came before it stays whole.
         CHECK(Children(dir) == (std::vector<std::wstring>{L"fixture.zip", L"target"}));
         CHECK(Children(target) == std::vector<std::wstring>{L"top"});
-        CHECK(Children(target + L"\\top") == c.leftInTop);
+        CHECK(Children(target + L"\\top") == std::vector<std::wstring>{L"a.txt"});
         CHECK(ReadText(target + L"\\top\\a.txt") == "aaa");
     }
     std::vector<std::wstring> expected;
@@ -751,7 +792,10 @@ TEST_CASE("a file before its own folder cannot be created below a target with a 
         PutArchive(dir, MakeZip({File("top/sub/a.txt", "early"), Folder("top/"), Folder("top/sub/")}));
     Outcome run = Extract(archive, dir + L"\\target");
     CHECK(run.result == 0);
-    CHECK(run.values == std::vector<int32_t>{100});
+    CHECK(run.values.empty());
+    CHECK(run.failure.item == InstallFailure::Item::File);
+    CHECK(run.failure.path == Narrow(dir + L"\\target\\top\\sub\\a.txt"));
+    CHECK(run.failure.systemError == ERROR_PATH_NOT_FOUND);
     CHECK(Children(dir + L"\\target").empty());
 
     // A target relative to the current folder: the file makes its own folders.
@@ -763,25 +807,80 @@ TEST_CASE("a file before its own folder cannot be created below a target with a 
     CHECK(ReadText(dir + L"\\relative\\target\\top\\sub\\a.txt") == "early");
 }
 
-TEST_CASE("a file held open elsewhere stops the extraction there")
+TEST_CASE("a file in use, a file where a folder goes and a folder where a file goes stop the extraction there")
 {
-    std::wstring dir = NewScratchFolder(L"inuse");
-    std::wstring top = dir + L"\\target\\top";
-    REQUIRE(CreateDirectoryW((dir + L"\\target").c_str(), nullptr));
-    REQUIRE(CreateDirectoryW(top.c_str(), nullptr));
-    REQUIRE(WriteFileBytes(top + L"\\running.exe", "running", 7));
-    HANDLE running = CreateFileW((top + L"\\running.exe").c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
-    REQUIRE(running != INVALID_HANDLE_VALUE);
-    Outcome run = Extract(PutArchive(dir, MakeZip({Folder("top/"), File("top/a.txt", "aaa"),
-                                                   File("top/running.exe", "new program"), File("top/z.txt")})),
-                          dir + L"\\target");
-    CloseHandle(running);
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        InstallFailure::Item item;
+        const char* failsAt;  // below the target
+        DWORD error;
+    };
+    const std::vector<Entry> tree{Folder("top/"), File("top/a.txt", "aaa"), Folder("top/in/"),
+                                  File("top/in/running.exe", "new program"), File("top/z.txt")};
+    const Case cases[] = {
+        {"a file held open", tree, InstallFailure::Item::File, "\\top\\in\\running.exe", ERROR_SHARING_VIOLATION},
+        {"a file where the folder goes", tree, InstallFailure::Item::Folder, "\\top\\in\\", ERROR_ALREADY_EXISTS},
+        {"a folder where the file goes", tree, InstallFailure::Item::File, "\\top\\a.txt", ERROR_ACCESS_DENIED},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        std::wstring dir = NewScratchFolder(L"inway");
+        std::wstring top = dir + L"\\target\\top";
+        REQUIRE(CreateDirectoryW((dir + L"\\target").c_str(), nullptr));
+        REQUIRE(CreateDirectoryW(top.c_str(), nullptr));
+        HANDLE running = INVALID_HANDLE_VALUE;
+        if (k == 0) {
+            REQUIRE(CreateDirectoryW((top + L"\\in").c_str(), nullptr));
+            REQUIRE(WriteFileBytes(top + L"\\in\\running.exe", "running", 7));
+            running = CreateFileW((top + L"\\in\\running.exe").c_str(), GENERIC_READ | GENERIC_EXECUTE,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            REQUIRE(running != INVALID_HANDLE_VALUE);
+        }
+        if (k == 1) REQUIRE(WriteFileBytes(top + L"\\in", "a file", 6));
+        if (k == 2) REQUIRE(CreateDirectoryW((top + L"\\a.txt").c_str(), nullptr));
+        Outcome run = Extract(PutArchive(dir, MakeZip(c.entries)), dir + L"\\target");
+        if (running != INVALID_HANDLE_VALUE) CloseHandle(running);
+        CHECK(run.result == 0);
+        CHECK(run.failure.item == c.item);
+        CHECK(run.failure.path == Narrow(dir + L"\\target") + c.failsAt);
+        CHECK(run.failure.cause == InstallFailure::Cause::SystemError);
+        CHECK(run.failure.systemError == c.error);
+        // What stood in the way is as it was; nothing after it was written.
+        if (k == 0) CHECK(ReadText(top + L"\\in\\running.exe") == "running");
+        if (k == 1) CHECK(ReadText(top + L"\\in") == "a file");
+        if (k == 2) CHECK(FolderExists(top + L"\\a.txt"));
+        CHECK_FALSE(FileExists(top + L"\\z.txt"));
+        ++k;
+    }
+}
+
+// Only as a user without root's rights (extract_unprivileged runs it): the system refuses a folder without write
+// access, and says so.
+TEST_CASE("a target without write access fails at its first folder, with the system's reason" * doctest::skip())
+{
+    std::wstring dir = NewScratchFolder(L"readonly");
+    std::wstring target = dir + L"\\target";
+    REQUIRE(CreateDirectoryW(target.c_str(), nullptr));
+    REQUIRE(testsupport::RunHostCommand("chmod 555 '" + testsupport::UnixPathOf(target) + "'"));
+    // The command may end after this program has stopped waiting for it; as root this case means nothing.
+    const std::wstring probe = target + L"\\probe";
+    bool refused = false;
+    for (int k = 0; k < 100 && !refused; ++k) {
+        refused = !WriteFileBytes(probe, "x", 1);
+        if (!refused) DeleteFileW(probe.c_str());
+        Sleep(50);
+    }
+    REQUIRE(refused);
+    Outcome run = Extract(PutArchive(dir, MakeZip({Folder("top/"), File("top/a.txt")})), target);
+    testsupport::RunHostCommand("chmod 755 '" + testsupport::UnixPathOf(target) + "'");
     CHECK(run.result == 0);
-    CHECK(run.values == std::vector<int32_t>{0, 25, 100});
-    CHECK(ReadText(top + L"\\a.txt") == "aaa");
-    CHECK(ReadText(top + L"\\running.exe") == "running");
-    CHECK_FALSE(FileExists(top + L"\\z.txt"));
+    CHECK(run.values.empty());
+    CHECK(run.failure.item == InstallFailure::Item::Folder);
+    CHECK(run.failure.path == Narrow(target) + "\\top\\");
+    CHECK(run.failure.systemError == ERROR_ACCESS_DENIED);
+    CHECK(Children(target).empty());
 }
 
 // ---- the empty install directory ---------------------------------------------------------------------------

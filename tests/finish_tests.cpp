@@ -43,17 +43,23 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> names)
 
 TEST_CASE("\"完成\" carries out each chosen action and ends the installer with 0")
 {
+    enum class AtToolsPlace { Nothing, LargerFile, Folder };  // what lies where the tool goes
     struct Case {
         const char* name;
         const wchar_t* typed;  // the install directory typed in the path box; nullptr keeps "D:\Program Files"
         bool shortcut, page, run, tool;
-        bool largerToolThere;  // a larger file lies where the tool goes
+        AtToolsPlace there;
     };
     const Case cases[] = {
-        {"all four, the default directory with its blank", nullptr, true, true, true, true, false},
-        {"all four, a drive root", L"D:\\", true, true, true, true, false},
-        {"only the tool, over a larger file", nullptr, false, false, false, true, true},
-        {"none", nullptr, false, false, false, false, false},
+        {"all four, the default directory with its blank", nullptr, true, true, true, true, AtToolsPlace::Nothing},
+        {"all four, a drive root", L"D:\\", true, true, true, true, AtToolsPlace::Nothing},
+        {"only the program's shortcut", nullptr, true, false, false, false, AtToolsPlace::Nothing},
+        {"only the maker's page", nullptr, false, true, false, false, AtToolsPlace::Nothing},
+        {"only the program started", nullptr, false, false, true, false, AtToolsPlace::Nothing},
+        {"only the tool, over a larger file", nullptr, false, false, false, true, AtToolsPlace::LargerFile},
+        {"only the tool, whose file cannot be written: its shortcut all the same", nullptr, false, false, false, true,
+         AtToolsPlace::Folder},
+        {"none", nullptr, false, false, false, false, AtToolsPlace::Nothing},
     };
     testsupport::CloseInstalledProgram();
     for (const Case& c : cases) {
@@ -84,11 +90,12 @@ TEST_CASE("\"完成\" carries out each chosen action and ends the installer with
         if (!c.shortcut) installer.Click(kShortcutOption);
         if (!c.page) installer.Click(kWebPageOption);
         if (!c.run) installer.Click(kRunOption);
-        if (c.largerToolThere) {
+        if (c.there == AtToolsPlace::LargerFile) {
             Bytes larger = ToolFileBytes();
             larger.insert(larger.end(), 4096, 0x5A);
             REQUIRE(WriteFileBytes(tool, larger.data(), larger.size()));
         }
+        if (c.there == AtToolsPlace::Folder) REQUIRE(CreateDirectoryW(tool.c_str(), nullptr));
         installer.Click(kFinishButton);
         CHECK(installer.Process().WaitExitCode(kWait) == 0);
 
@@ -107,8 +114,11 @@ TEST_CASE("\"完成\" carries out each chosen action and ends the installer with
             CHECK(link.HoldsOnlyTargetAndShowCommand());
         }
 
-        // The tool is the built-in block byte for byte, an older larger file truncated; nothing without it.
-        if (c.tool)
+        // The tool is the built-in block byte for byte, an older larger file truncated; nothing without it, and
+        // the folder in its way stays.
+        if (c.there == AtToolsPlace::Folder)
+            CHECK(testsupport::FolderExists(tool));
+        else if (c.tool)
             CHECK(ReadFileBytes(tool) == ToolFileBytes());
         else
             CHECK_FALSE(FileExists(tool));

@@ -14,8 +14,11 @@
 #include "platform/kit/kit_test_hooks.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
+#include "tests/in_window.h"
 #include "tests/support.h"
 
+using inwindow::EditText;
+using inwindow::Number;
 using testsupport::NewScratchFolder;
 using testsupport::WriteFileBytes;
 
@@ -39,21 +42,6 @@ void InstallStep()
     WriteControlProperty("滑块条EX3", SliderbarExProperty::Position, 1);
     WriteControlProperty("进度条EX1", ProgressbarExProperty::Position, 0);
     WriteControlProperty("编辑框EX2", EditboxExProperty::Text, Text());
-}
-
-// The log as its native edit box holds it.
-std::wstring LogText()
-{
-    HWND edit = KitNativeEdit("编辑框EX2");
-    REQUIRE(edit);
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
-    return text;
-}
-
-int32_t Number(const char* control, int property)
-{
-    return ReadControlProperty(control, property).number;
 }
 
 using testsupport::kLogFolders;
@@ -107,7 +95,7 @@ std::vector<PauseSample> g_samples;
 void CALLBACK SamplePause(HWND, UINT, UINT_PTR, DWORD)
 {
     g_samples.push_back({GetTickCount() - g_barFullAt, Number("进度条EX1", ProgressbarExProperty::Position),
-                         KitControlShown("外形框EX2"), KitControlShown("外形框EX3"), LogText().size()});
+                         KitControlShown("外形框EX2"), KitControlShown("外形框EX3"), EditText("编辑框EX2").size()});
 }
 
 }  // namespace
@@ -144,7 +132,7 @@ TEST_CASE("values other than 100 move the bar; 20, 40, 60 and 80 append their fo
         std::wstring expected = earlier;
         for (int folder : c.foldersAppended) expected += LinesOf(c.installDirectory, folder);
         CHECK(Number("进度条EX1", ProgressbarExProperty::Position) == c.bar);
-        CHECK(testsupport::Utf8(LogText()) == testsupport::Utf8(expected));
+        CHECK(testsupport::Utf8(EditText("编辑框EX2")) == testsupport::Utf8(expected));
         CHECK(KitControlShown("外形框EX2"));
         CHECK_FALSE(KitControlShown("外形框EX3"));
         CHECK(Number("滑块条EX3", SliderbarExProperty::Position) == 1);
@@ -171,7 +159,7 @@ TEST_CASE("100 replaces the log by the five folders' lines, pauses with the wind
 
     std::wstring expected;
     for (int folder = 0; folder < 5; ++folder) expected += LinesOf(tree.root, folder);
-    CHECK(testsupport::Utf8(LogText()) == testsupport::Utf8(expected));
+    CHECK(testsupport::Utf8(EditText("编辑框EX2")) == testsupport::Utf8(expected));
     CHECK(took > 2500);
     CHECK(Number("进度条EX1", ProgressbarExProperty::Position) == 100);
     CHECK(Number("滑块条EX3", SliderbarExProperty::Position) == 997);
@@ -238,7 +226,7 @@ TEST_CASE("the path box is read afresh for the lines: events handled during the 
     std::wstring expected = LinesOf(tree.root, 0);
     for (size_t at = 0; (at = expected.find(tree.root, at)) != std::wstring::npos; at += g_otherDirectory.size())
         expected.replace(at, tree.root.size(), g_otherDirectory);
-    CHECK(testsupport::Utf8(LogText()) == testsupport::Utf8(expected));
+    CHECK(testsupport::Utf8(EditText("编辑框EX2")) == testsupport::Utf8(expected));
     CHECK(LinesOf(tree.root, 0).size() > 0);
     DestroyWindow(helper);
 }

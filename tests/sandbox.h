@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,7 +38,6 @@ const POINT kPathBox = {308, 164};          // 编辑框EX1, directory step
 const POINT kBrowseButton = {544, 164};     // 按钮_安装3
 const POINT kNextButton = {511, 344};       // 按钮_下一步
 const POINT kInstallLog = {285, 224};       // 编辑框EX2, install step
-const RECT kProgressBar = {25, 320, 545, 352};  // 进度条EX1
 const POINT kToolOption = {40, 228};        // 选择框EX21, directory step, unchecked at start
 const POINT kShortcutOption = {45, 252};    // 选择框EX2, finish step, checked at start
 const POINT kWebPageOption = {45, 285};     // 选择框EX4, finish step, checked at start
@@ -73,6 +73,10 @@ public:
         return QUELLORIN_BUILD_DIR "/drive-s/" + std::string(name_.begin(), name_.end()) + "/" + below;
     }
 
+    // The sandbox's copy of the installer carries the built-in archive as `change` leaves it: the same bytes
+    // changed in place, or fewer of them (the block's byte count says how many; what follows stays unread).
+    void ChangeBuiltinArchive(const std::function<void(Bytes&)>& change);
+
 private:
     std::wstring name_;
     bool copied_ = false;
@@ -107,6 +111,24 @@ inline const Bytes& ArchiveFileBytes()
     return archive;
 }
 
+inline void Sandbox::ChangeBuiltinArchive(const std::function<void(Bytes&)>& change)
+{
+    const Bytes& archive = ArchiveFileBytes();
+    Bytes exe = ReadFileBytes(Installer());
+    // The block: dimension count 1, byte count, then the archive's bytes.
+    Bytes head = {1, 0, 0, 0};
+    for (int shift = 0; shift < 32; shift += 8) head.push_back(static_cast<unsigned char>(archive.size() >> shift));
+    head.insert(head.end(), archive.begin(), archive.begin() + 64);
+    const auto at = std::search(exe.begin(), exe.end(), head.begin(), head.end());
+    REQUIRE(at != exe.end());
+    Bytes changed = archive;
+    change(changed);
+    REQUIRE(changed.size() <= archive.size());
+    for (int k = 0; k < 4; ++k) at[4 + k] = static_cast<unsigned char>(changed.size() >> (8 * k));
+    std::copy(changed.begin(), changed.end(), at + 8);
+    REQUIRE(WriteFileBytes(Installer(), exe.data(), exe.size()));
+}
+
 
 inline std::wstring FromCodePage936(const std::string& text)
 {
@@ -139,19 +161,10 @@ inline bool TreeComplete(const std::wstring& target)
     return !directory.records.empty();
 }
 
-// Runs a command of the machine the tests run on (Wine starts programs that are not Windows programs as
-// programs of the host) and waits for its end.
+// Runs a command of the machine the tests run on and waits for its end.
 inline void RunUnixCommand(const std::string& command)
 {
-    std::wstring line = L"sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    REQUIRE(CreateProcessW(L"Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &process));
-    WaitForSingleObject(process.hProcess, kWait);  // Wine may not let a host program's end be waited for
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    REQUIRE(testsupport::RunHostCommand(command));
 }
 
 inline std::set<DWORD> ThreadsOf(DWORD pid)
@@ -166,10 +179,28 @@ inline std::set<DWORD> ThreadsOf(DWORD pid)
     return threads;
 }
 
-// One run of the installer from the sandbox, watched from outside.
+// A message box of the installer, as the user sees it.
+struct MessageBoxSeen {
+    HWND box = nullptr;
+    HWND owner = nullptr;
+    std::wstring caption, text;
+};
+
+// The full path a failure box names: the line after the one that says what failed (ending in "：").
+inline std::wstring PathNamedIn(const std::wstring& boxText)
+{
+    const size_t what = boxText.find(L"：\r\n");
+    if (what == std::wstring::npos) return std::wstring();
+    const size_t start = what + 3;
+    return boxText.substr(start, boxText.find(L"\r\n", start) - start);
+}
+
+// One run of the installer from the sandbox, watched from outside. Its temporary folder is the sandbox's, or the
+// one given.
 class Installer {
 public:
-    explicit Installer(const Sandbox& sandbox) : temp_(sandbox.TempFolder())
+    explicit Installer(const Sandbox& sandbox, const std::wstring& temp = L"")
+        : temp_(temp.empty() ? sandbox.TempFolder() : temp)
     {
         REQUIRE(sandbox.Ready());
         window_ = StartInstaller(child_, sandbox.Installer());
@@ -183,8 +214,41 @@ public:
     HWND PathBox() const { return ChildAt(window_, L"Edit", kPathBox.x, kPathBox.y); }
     HWND InstallLog() const { return ChildAt(window_, L"Edit", kInstallLog.x, kInstallLog.y); }
     bool Shows(HWND edit) const { return edit && IsWindowVisible(edit); }
-    // The finish step has replaced the install step: the log, there before, is hidden now, and the process runs.
-    bool ShowsFinishStep() { return InstallLog() && !Shows(InstallLog()) && child_.Running(); }
+    // The finish step has replaced the install step: the log, there before, is hidden now, the path box of the
+    // directory step too, and the process runs.
+    bool ShowsFinishStep()
+    {
+        return InstallLog() && !Shows(InstallLog()) && !Shows(PathBox()) && child_.Running();
+    }
+
+    // Waits for a message box of the installer over its window, read as it shows; no box (box nullptr) when the
+    // finish step comes first or the time runs out.
+    MessageBoxSeen WaitForMessageBox(DWORD milliseconds = 60000)
+    {
+        MessageBoxSeen seen;
+        WaitUntil(milliseconds, [&] {
+            for (HWND window : processtools::VisibleWindowsOf(child_.Pid()))
+                if (processtools::WindowClass(window) == L"#32770") seen.box = window;
+            return seen.box || ShowsFinishStep() || !child_.Running();
+        });
+        if (!seen.box) return seen;
+        seen.owner = GetWindow(seen.box, GW_OWNER);
+        seen.caption = processtools::WindowText(seen.box);
+        seen.text = processtools::MessageBoxText(seen.box);
+        return seen;
+    }
+
+    // Clicks the box's OK button with real input; returns once the box is gone.
+    void PressOk(const MessageBoxSeen& seen)
+    {
+        HWND ok = GetDlgItem(seen.box, IDOK);
+        REQUIRE(ok);
+        RECT box, button;
+        GetWindowRect(seen.box, &box);
+        GetWindowRect(ok, &button);
+        ClickAt(seen.box, (button.left + button.right) / 2 - box.left, (button.top + button.bottom) / 2 - box.top);
+        REQUIRE(WaitUntil(kWait, [&] { return !IsWindow(seen.box) || !IsWindowVisible(seen.box); }));
+    }
 
     void Click(POINT at) { ClickAt(window_, at.x, at.y); }
 

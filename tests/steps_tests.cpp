@@ -23,12 +23,7 @@ Bytes ForeignArchive()
     Bytes archive = ArchiveFileBytes();
     const testsupport::CentralDirectory directory = testsupport::ReadCentralDirectory(archive);
     REQUIRE(directory.readable);
-    size_t lastRecord = directory.centralOffset;
-    for (size_t i = 0; i + 1 < directory.records.size(); ++i) {
-        const testsupport::CentralRecord& r = directory.records[i];
-        lastRecord += 46 + r.name.size() + r.extra.size() + r.commentLength;
-    }
-    archive[lastRecord + 12] ^= 0x02;  // two seconds later
+    archive[directory.records.back().at + 12] ^= 0x02;  // two seconds later
     return archive;
 }
 
@@ -49,19 +44,6 @@ bool HasChildWithText(HWND window, const std::wstring& text)
     TextSearch search{text, false};
     EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-
-// Part of the bar is drawn in its bright fill colour (the bar has moved off 0).
-bool BarMoved(HWND window)
-{
-    const Shot shot = WindowShot(window);
-    for (int x = kProgressBar.left + 4; x < kProgressBar.left + 40; ++x) {
-        const uint32_t p = shot.At(x, (kProgressBar.top + kProgressBar.bottom) / 2);
-        const int red = (p >> 16) & 0xFF, blue = p & 0xFF;
-        if (blue > 180 && red < 120) return true;
-    }
-    return false;
 }
 
 
@@ -134,7 +116,7 @@ TEST_CASE("a typed install directory receives the whole tree while the window st
     CHECK(installer.Process().WaitExitCode(kWait) == 0);
 }
 
-TEST_CASE("the default directory installs below drive D when there is one, and stays at 0 without it")
+TEST_CASE("the default directory installs below drive D when there is one, and says it cannot without it")
 {
     for (bool withDrive : {true, false}) {
         CAPTURE(withDrive);
@@ -145,15 +127,20 @@ TEST_CASE("the default directory installs below drive D when there is one, and s
 
         Installer installer(sandbox);
         installer.Stage();
-        REQUIRE(installer.NextAndWaitForWorker());
+        installer.Click(kNextButton);
+        const MessageBoxSeen seen = installer.WaitForMessageBox();
         if (withDrive) {
-            CHECK(TreeComplete(sandbox.Path(L"d\\Program Files")));
+            CHECK_FALSE(seen.box);
             CHECK(installer.ShowsFinishStep());
+            CHECK(TreeComplete(sandbox.Path(L"d\\Program Files")));
         } else {
-            CHECK_FALSE(BarMoved(installer.Window()));
-            CHECK(installer.Shows(installer.InstallLog()));
-            CHECK(TextOf(installer.InstallLog()).empty());
+            // The drive's root is the first folder that cannot be had; the directory step comes back.
+            REQUIRE(seen.box);
+            CHECK(Utf8(PathNamedIn(seen.text)) == "D:\\");
             CHECK_FALSE(installer.ShowsFinishStep());
+            installer.PressOk(seen);
+            CHECK(WaitUntil(kWait, [&] { return installer.Shows(installer.PathBox()); }));
+            CHECK(TextOf(installer.PathBox()) == L"D:\\Program Files");
         }
         CHECK(installer.Process().Running());
     }
@@ -218,7 +205,8 @@ TEST_CASE("the folder dialog: its prompt, the window disabled meanwhile, and a c
     CHECK(installer.Process().Running());
 }
 
-TEST_CASE("only the archive the installer carries is ever unpacked: a planted or a swapped file is not")
+TEST_CASE("only the archive the installer carries is ever unpacked: a planted or a swapped file is replaced by it, "
+          "or the installation stops with a box")
 {
     const Bytes foreign = ForeignArchive();
     for (const char* when : {"planted read-only before the start", "swapped in after staging"}) {
@@ -234,18 +222,23 @@ TEST_CASE("only the archive the installer carries is ever unpacked: a planted or
         installer.Stage();
         if (!planted) REQUIRE(WriteFileBytes(sandbox.StagedArchive(), foreign.data(), foreign.size()));
         installer.TypePath(target);
-        REQUIRE(installer.NextAndWaitForWorker());
+        installer.Click(kNextButton);
+        const MessageBoxSeen seen = installer.WaitForMessageBox();
 
-        // Either the staging replaced the planted file and the real tree landed, or nothing did.
+        // Either the staged file was replaced by the built-in archive and the real tree landed, or nothing did:
+        // a planted read-only file that cannot be replaced stops the installation with a box.
         const Bytes staged = ReadFileBytes(sandbox.StagedArchive());
-        if (staged == ArchiveFileBytes()) {
-            MESSAGE("the staging replaced the planted file");
+        if (seen.box) {
             CHECK(planted);
-            CHECK(TreeComplete(target));
-        } else {
             CHECK(staged == foreign);
             CHECK(FilesBelow(target).size() == 0);
-            CHECK_FALSE(BarMoved(installer.Window()));
+            CHECK(Utf8(PathNamedIn(seen.text)) == Utf8(sandbox.TempFolder() + L"\\/Vantrel.zip"));
+            installer.PressOk(seen);
+        } else {
+            MESSAGE("the built-in archive replaced the " << (planted ? "planted" : "swapped") << " file");
+            CHECK(staged == ArchiveFileBytes());
+            CHECK(TreeComplete(target));
+            CHECK(installer.ShowsFinishStep());
         }
         SetFileAttributesW(sandbox.StagedArchive().c_str(), FILE_ATTRIBUTE_NORMAL);
     }

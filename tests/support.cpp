@@ -17,6 +17,33 @@ std::wstring WinPath(const std::string& unixPath)
     return out + wide;
 }
 
+std::string UnixPathOf(const std::wstring& zPath)
+{
+    std::wstring rest = zPath.size() >= 2 && (zPath[0] == L'Z' || zPath[0] == L'z') && zPath[1] == L':'
+                            ? zPath.substr(2)
+                            : zPath;
+    for (wchar_t& c : rest)
+        if (c == L'\\') c = L'/';
+    return Utf8(rest);
+}
+
+bool RunHostCommand(const std::string& command)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, &wide[0], n);
+    std::wstring line = L"sh -c \"" + wide + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(L"Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 20000);  // Wine may not let a host program's end be waited for
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return true;
+}
+
 void RemoveTree(const std::wstring& path)
 {
     WIN32_FIND_DATAW fd;

@@ -8,6 +8,11 @@ namespace testsupport {
 
 // "/work/x/y" -> L"Z:\\work\\x\\y" (Wine maps drive Z: to the Unix root).
 std::wstring WinPath(const std::string& unixPath);
+// L"Z:\\work\\x\\y" -> "/work/x/y" (UTF-8): the machine's own path of a path on drive Z:.
+std::string UnixPathOf(const std::wstring& zPath);
+// Runs a command line of the machine the tests run on with its shell (Wine starts programs that are not Windows
+// programs as programs of the host) and waits for its end, within a bounded time. False when it cannot start.
+bool RunHostCommand(const std::string& command);
 // A fresh, empty folder under the build tree's scratch area (or under the Unix folder that the environment
 // variable QUELLORIN_SCRATCH names), unique per call; returned as a Windows path without a trailing backslash.
 std::wstring NewScratchFolder(const std::wstring& label);

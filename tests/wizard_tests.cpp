@@ -16,10 +16,12 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_test_hooks.h"
 #include "platform/runtime.h"
+#include "tests/in_window.h"
 #include "tests/support.h"
 #include "wizard/steps.h"
 #include "wizard/window.h"
 
+using namespace inwindow;
 using testsupport::NewScratchFolder;
 using testsupport::ReadFileBytes;
 using testsupport::Utf8;
@@ -52,14 +54,6 @@ std::wstring LinesOf(const std::wstring& installDirectory, int folder)
     return testsupport::LogLinesOf(installDirectory, testsupport::kLogFolders[folder], installDirectory);
 }
 
-std::wstring LogText()
-{
-    HWND edit = KitNativeEdit("编辑框EX2");
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
-    return text;
-}
-
 size_t LineCount(const std::wstring& text)
 {
     size_t lines = 0;
@@ -75,7 +69,7 @@ void RecordProgress(int32_t value)
     OnArchiveProgress(value);
     const DWORD took = GetTickCount() - start;
     if (value == 20 || value == 40 || value == 60 || value == 80 || value == 100) {
-        LogAfter after{value, LogText(), {}, took, KitControlShown("外形框EX3")};
+        LogAfter after{value, EditText("编辑框EX2"), {}, took, KitControlShown("外形框EX3")};
         for (int folder = 0; folder < 5; ++folder) after.folderLines.push_back(LinesOf(g_target, folder));
         g_logs.push_back(after);
     }
@@ -102,50 +96,6 @@ LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lP
 {
     if (message == WM_PAINT) g_valuesAtPaint.push_back(g_values.size());
     return DefSubclassProc(window, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition condition, DWORD limit = 30000)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > limit) return false;
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
-// Real clicks on a control's centre, sent all at once: the window handles them in order.
-void Click(const char* control, int times = 1)
-{
-    RECT r;
-    REQUIRE(KitControlRect(control, r));
-    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(KitWindowHandle(), &p);
-    SetCursorPos(p.x, p.y);
-    std::vector<INPUT> input(1 + 2 * static_cast<size_t>(times));
-    for (INPUT& i : input) i.type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE;
-    for (int k = 0; k < times; ++k) {
-        input[1 + 2 * k].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        input[2 + 2 * k].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    }
-    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
-int32_t Number(const char* control, int property)
-{
-    return ReadControlProperty(control, property).number;
 }
 
 // The values of an extraction of n entries as the UI thread receives them: one per entry, then 100.

@@ -16,6 +16,7 @@ CentralDirectory ReadCentralDirectory(const Bytes& zip)
     for (uint32_t i = 0; i < count; ++i) {
         if (at + 46 > end || U32(zip, at) != 0x02014B50u) return directory;
         CentralRecord r;
+        r.at = at;
         r.madeBy = U16(zip, at + 4);
         r.needed = U16(zip, at + 6);
         r.flags = U16(zip, at + 8);

@@ -17,6 +17,7 @@ struct CentralRecord {
     std::string name;  // as stored: code page 936, "/" separators
     uint32_t madeBy = 0, needed = 0, flags = 0, method = 0, time = 0, date = 0, crc = 0, packedSize = 0, size = 0;
     uint32_t commentLength = 0, diskStart = 0, internal = 0, external = 0, offset = 0;
+    size_t at = 0;  // where this central header itself lies in the archive
     Bytes extra;
     bool IsFolder() const { return !name.empty() && name.back() == '/'; }
 };

@@ -334,6 +334,12 @@ int KitWindowCount()
     return LiveWindow() ? 1 : 0;
 }
 
+void* KitNativeWindow(const Text& windowName)
+{
+    WindowInstance* live = LiveWindow();
+    return live && live->record->name == windowName ? live->hwnd : nullptr;
+}
+
 // ---- for the kit's own tests --------------------------------------------------------------------------
 
 const WindowDefinition* KitDefinition()

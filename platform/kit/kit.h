@@ -35,6 +35,8 @@ KitCreateResult KitCreateWindow(const Text& windowName);
 bool KitShowWindow(const Text& windowName);
 // Number of installer windows that exist now.
 int KitWindowCount();
+// The named window's native window (an HWND) while it exists, or null.
+void* KitNativeWindow(const Text& windowName);
 
 // ---- used by the handlers (UI thread only) -----------------------------------------------------------
 // A property value: integers and booleans in number (booleans non-zero when true), texts in text.
