@@ -95,26 +95,26 @@ class SmallDrive {
 public:
     explicit SmallDrive(std::string& reason)
     {
-        RunUnixCommand("mkdir -p '" + folder_ + "' && mount -t tmpfs -o size=16m tmpfs '" + folder_ + "' && ln -sfn '" +
-                       folder_ + "' '" + Device() + "'");
-        ok_ = WaitUntil(5000, [] {
-            ULARGE_INTEGER free, total;
-            return GetDiskFreeSpaceExW(L"F:\\", &free, &total, nullptr) && total.QuadPart <= 32u << 20;
-        });
+        RunUnixCommand("mkdir -p '" + folder_ + "' && mount -t tmpfs -o size=16m tmpfs '" + folder_ + "'");
+        link_.reset(new DriveLink('f', folder_));
+        ok_ = link_->Ok() && WaitUntil(5000, [] {
+                  ULARGE_INTEGER free, total;
+                  return GetDiskFreeSpaceExW(L"F:\\", &free, &total, nullptr) && total.QuadPart <= 32u << 20;
+              });
         if (!ok_) reason = "this machine does not let the tests mount a small file system (root and mount needed)";
     }
     ~SmallDrive()
     {
-        RunUnixCommand("rm -f '" + Device() + "'; umount '" + folder_ + "'");
-        WaitUntil(5000, [] { return !FolderExists(L"F:\\"); });
+        link_.reset();
+        RunUnixCommand("umount '" + folder_ + "'");
     }
     SmallDrive(const SmallDrive&) = delete;
     SmallDrive& operator=(const SmallDrive&) = delete;
     bool Ok() const { return ok_; }
 
 private:
-    static std::string Device() { return QUELLORIN_BUILD_DIR "/wineprefix/dosdevices/f:"; }
     std::string folder_ = QUELLORIN_BUILD_DIR "/small-drive";
+    std::unique_ptr<DriveLink> link_;
     bool ok_ = false;
 };
 
@@ -274,6 +274,7 @@ TEST_CASE("a failed installation says what failed and why, keeps what was comple
     };
 
     REQUIRE(BuiltinDirectory().readable);
+    bool shotTaken = false;
     for (const Row& row : rows) {
         CAPTURE(std::string(row.what));
         Sandbox sandbox(L"fail");
@@ -305,6 +306,15 @@ TEST_CASE("a failed installation says what failed and why, keeps what was comple
         if (e.error) CHECK(Utf8(seen.text).find(Utf8(SystemWords(e.error))) != std::string::npos);
         if (e.sentence) CHECK(Utf8(seen.text).find(Utf8(e.sentence)) != std::string::npos);
         MESSAGE(Utf8(seen.text));
+        if (!shotTaken) {  // the window with the box over it, as the user sees it
+            RECT window, box, both;
+            GetWindowRect(installer.Window(), &window);
+            GetWindowRect(seen.box, &box);
+            UnionRect(&both, &window, &box);
+            Sleep(300);
+            TakeScreenshot(both, WinPath(QUELLORIN_BUILD_DIR "/failure-box.png"));
+            shotTaken = true;
+        }
 
         // OK: back on the directory step with the path as typed; the install step behind it is empty again.
         installer.PressOk(seen);

@@ -66,7 +66,7 @@ TEST_CASE("\"完成\" carries out each chosen action and ends the installer with
         CAPTURE(std::string(c.name));
         Sandbox sandbox(L"finish");
         CreateDirectoryW(sandbox.Path(L"d").c_str(), nullptr);
-        DriveD drive(sandbox.UnixPath("d"));
+        DriveLink drive('d', sandbox.UnixPath("d"));
         REQUIRE(drive.Ok());
         // A dot in the desktop's folder name changes nothing of the shortcuts' names.
         const std::wstring desktopFolder = sandbox.Path(L"user.name.Desktop");

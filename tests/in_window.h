@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "install/extract.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_test_hooks.h"
 
@@ -66,6 +67,21 @@ inline std::wstring EditText(const char* control)
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
     return text;
+}
+
+// The values of an extraction of n entries as the UI thread receives them: one per entry, then 100.
+inline std::vector<int32_t> ValuesOfCompleteExtraction(uint32_t n)
+{
+    std::vector<int32_t> values;
+    for (uint32_t i = 0; i <= n; ++i) values.push_back(ProgressPercent(i, n));
+    return values;
+}
+
+// The temporary folder of this program from now on, where "安装盒子" stages the archive.
+inline void UseTemporaryFolder(const std::wstring& folder)
+{
+    SetEnvironmentVariableW(L"TMP", folder.c_str());
+    SetEnvironmentVariableW(L"TEMP", folder.c_str());
 }
 
 }  // namespace inwindow

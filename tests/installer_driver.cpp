@@ -110,6 +110,14 @@ void ClickAt(HWND window, int x, int y)
     InputTaken(window);
 }
 
+void ClickDialogButton(HWND dialog, int id)
+{
+    RECT frame, button;
+    REQUIRE(GetWindowRect(dialog, &frame));
+    REQUIRE(GetWindowRect(GetDlgItem(dialog, id), &button));
+    ClickAt(dialog, (button.left + button.right) / 2 - frame.left, (button.top + button.bottom) / 2 - frame.top);
+}
+
 void PressKey(WORD virtualKey, bool shift)
 {
     if (shift) Send(Key(VK_SHIFT, 0, 0));

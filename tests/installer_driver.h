@@ -41,6 +41,8 @@ void PointAt(HWND window, int x, int y);
 // arrived (the pointer where it was put, the window's thread past the input), the release included unless the
 // window is gone by then.
 void ClickAt(HWND window, int x, int y);
+// A left click with real input on the centre of a dialog's button (by its id).
+void ClickDialogButton(HWND dialog, int id);
 // One key pressed and released with real input, optionally with Shift held.
 void PressKey(WORD virtualKey, bool shift = false);
 // Real keyboard input of each character of the text (Unicode input, so any character goes).

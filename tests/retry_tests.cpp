@@ -70,27 +70,15 @@ void AnswerMessageBox(BoxSeen& seen)
     seen.owner = GetWindow(box, GW_OWNER);
     seen.caption = processtools::WindowText(box);
     seen.text = processtools::MessageBoxText(box);
-    RECT frame, ok;
-    GetWindowRect(box, &frame);
-    GetWindowRect(GetDlgItem(box, IDOK), &ok);
-    driver::ClickAt(box, (ok.left + ok.right) / 2 - frame.left, (ok.top + ok.bottom) / 2 - frame.top);
+    driver::ClickDialogButton(box, IDOK);
     seen.answered = true;
-}
-
-std::vector<int32_t> ValuesOfCompleteExtraction(uint32_t n)
-{
-    std::vector<int32_t> values;
-    for (uint32_t i = 0; i <= n; ++i) values.push_back(ProgressPercent(i, n));
-    return values;
 }
 
 }  // namespace
 
 TEST_CASE("a failure takes the window back to the directory step as the user left it, and a retry completes")
 {
-    const std::wstring temp = NewScratchFolder(L"retry-temp");
-    SetEnvironmentVariableW(L"TMP", temp.c_str());
-    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    UseTemporaryFolder(NewScratchFolder(L"retry-temp"));
     // A file stands where the folder QuellorinII\Icon must go: the installation fails there, after the values 20
     // and 40 have written their lines to the log.
     const std::wstring target = NewScratchFolder(L"retry-target") + L"\\安装";

@@ -241,12 +241,7 @@ public:
     // Clicks the box's OK button with real input; returns once the box is gone.
     void PressOk(const MessageBoxSeen& seen)
     {
-        HWND ok = GetDlgItem(seen.box, IDOK);
-        REQUIRE(ok);
-        RECT box, button;
-        GetWindowRect(seen.box, &box);
-        GetWindowRect(ok, &button);
-        ClickAt(seen.box, (button.left + button.right) / 2 - box.left, (button.top + button.bottom) / 2 - box.top);
+        ClickDialogButton(seen.box, IDOK);
         REQUIRE(WaitUntil(kWait, [&] { return !IsWindow(seen.box) || !IsWindowVisible(seen.box); }));
     }
 
@@ -340,28 +335,30 @@ private:
     bool ok_ = false;
 };
 
-// For the scope drive D: is the given folder of the sandbox (by its path on the machine), or there is no
-// drive D: when the folder is empty: a link in the prefix's device folder, made and removed with the machine's
-// own tools.
-class DriveD {
+// For the scope the drive of the given letter is the given folder (by its path on the machine), or there is no such
+// drive when the folder is empty: a link in the prefix's device folder, made and removed with the machine's own
+// tools.
+class DriveLink {
 public:
-    explicit DriveD(const std::string& unixFolder)
+    DriveLink(char letter, const std::string& unixFolder) : letter_(letter)
     {
         const bool linked = !unixFolder.empty();
         RunUnixCommand(linked ? "ln -sfn '" + unixFolder + "' '" + Device() + "'" : "rm -f '" + Device() + "'");
-        ok_ = WaitUntil(5000, [&] { return FolderExists(L"D:\\") == linked; });
+        ok_ = WaitUntil(5000, [&] { return FolderExists(Root()) == linked; });
     }
-    ~DriveD()
+    ~DriveLink()
     {
         RunUnixCommand("rm -f '" + Device() + "'");
-        WaitUntil(5000, [] { return !FolderExists(L"D:\\"); });
+        WaitUntil(5000, [&] { return !FolderExists(Root()); });
     }
-    DriveD(const DriveD&) = delete;
-    DriveD& operator=(const DriveD&) = delete;
+    DriveLink(const DriveLink&) = delete;
+    DriveLink& operator=(const DriveLink&) = delete;
     bool Ok() const { return ok_; }
 
 private:
-    static std::string Device() { return QUELLORIN_BUILD_DIR "/wineprefix/dosdevices/d:"; }
+    std::string Device() const { return QUELLORIN_BUILD_DIR "/wineprefix/dosdevices/" + std::string(1, letter_) + ":"; }
+    std::wstring Root() const { return std::wstring(1, static_cast<wchar_t>(letter_)) + L":\\"; }
+    char letter_;
     bool ok_ = false;
 };
 

@@ -122,7 +122,7 @@ TEST_CASE("the default directory installs below drive D when there is one, and s
         CAPTURE(withDrive);
         Sandbox sandbox(L"drive-d");
         CreateDirectoryW(sandbox.Path(L"d").c_str(), nullptr);
-        DriveD drive(withDrive ? sandbox.UnixPath("d") : "");
+        DriveLink drive('d', withDrive ? sandbox.UnixPath("d") : "");
         REQUIRE(drive.Ok());
 
         Installer installer(sandbox);

@@ -98,22 +98,13 @@ LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
-// The values of an extraction of n entries as the UI thread receives them: one per entry, then 100.
-std::vector<int32_t> ValuesOfCompleteExtraction(uint32_t n)
-{
-    std::vector<int32_t> values;
-    for (uint32_t i = 0; i <= n; ++i) values.push_back(ProgressPercent(i, n));
-    return values;
-}
-
 }  // namespace
 
 TEST_CASE("from the welcome step to the end of the extraction by real clicks, with the window live throughout")
 {
     // The temporary folder of this run, where the archive is staged.
     const std::wstring temp = NewScratchFolder(L"wizard-temp");
-    SetEnvironmentVariableW(L"TMP", temp.c_str());
-    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    UseTemporaryFolder(temp);
     const std::wstring target = NewScratchFolder(L"wizard-target") + L"\\安装";
     g_target = target;
 

@@ -80,6 +80,13 @@ wine_prefix_ready() {
     echo "wine: no Windows program starts in $WINEPREFIX: $(grep -v '^$' "$log" | tail -n1) (see $log)" >&2
     return 1
   fi
+  # Windows links its dialog face to its CJK faces, so a message box shows Chinese text; Wine's prefix does not
+  # unless told, and draws boxes instead. Link it to the CJK face the set-up installs.
+  if ! grep -q 'wqy-microhei' "$WINEPREFIX/system.reg"; then
+    HOME="$QUELLORIN_HOME" "$QUELLORIN_WINE" reg add \
+      'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma /t REG_MULTI_SZ \
+      /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f </dev/null >>"$log" 2>&1 || true
+  fi
 }
 
 # Safe to call again: with no server left for the prefix there is nothing to end.
