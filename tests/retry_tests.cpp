@@ -32,12 +32,14 @@ namespace {
 
 std::vector<int32_t> g_values;
 bool g_finishStepSeen = false;
+bool g_minimiseAt20 = false;  // the user minimises the window while the installation runs
 
 void RecordProgress(int32_t value)
 {
     g_values.push_back(value);
     OnArchiveProgress(value);
     g_finishStepSeen = g_finishStepSeen || KitControlShown("外形框EX3");
+    if (value == 20 && g_minimiseAt20) WriteControlProperty("窗口", WindowProperty::Placement, Placement::Minimised);
 }
 
 const HandlerBinding kHandlers[] = {
@@ -52,6 +54,7 @@ const HandlerBinding kHandlers[] = {
 struct BoxSeen {
     std::atomic<bool> answered{false};
     HWND owner = nullptr;
+    bool ownerMinimised = true;
     std::wstring caption, text;
 };
 
@@ -68,6 +71,7 @@ void AnswerMessageBox(BoxSeen& seen)
     HWND box = nullptr;
     if (!driver::WaitUntil(60000, [&] { return (box = MessageBoxOfThisProcess()) != nullptr; })) return;
     seen.owner = GetWindow(box, GW_OWNER);
+    seen.ownerMinimised = IsIconic(seen.owner) != FALSE;
     seen.caption = processtools::WindowText(box);
     seen.text = processtools::MessageBoxText(box);
     driver::ClickDialogButton(box, IDOK);
@@ -100,14 +104,17 @@ TEST_CASE("a failure takes the window back to the directory step as the user lef
 
     BoxSeen seen;
     std::thread answerer([&seen] { AnswerMessageBox(seen); });
+    g_minimiseAt20 = true;
     Click("按钮_下一步");
     REQUIRE(PumpUntil([] { return KitControlShown("外形框EX2"); }));
     const bool back = PumpUntil([&] { return seen.answered && KitControlShown("外形框EX1"); }, 60000);
     answerer.join();
     REQUIRE(back);
 
-    // The box was the window's own, captioned with the title the user reads, naming the folder and the cause.
+    // The box was the window's own, brought back from the task bar with it, captioned with the title the user
+    // reads, naming the folder and the cause.
     CHECK(seen.owner == window);
+    CHECK_FALSE(seen.ownerMinimised);
     CHECK(Utf8(seen.caption) == Utf8(L"QuellorinII - 安装程序(Vc1.291正式版)"));
     CHECK(seen.text.find(L"无法创建文件夹：\r\n" + inTheWay + L"\\\r\n") != std::wstring::npos);
     // A value came after each entry before the failed one, and no closing 100: the finish step never showed.
@@ -134,6 +141,7 @@ TEST_CASE("a failure takes the window back to the directory step as the user lef
     // With the way cleared, "下一步" again installs the whole tree and reaches the finish step.
     REQUIRE(DeleteFileW(inTheWay.c_str()));
     g_values.clear();
+    g_minimiseAt20 = false;
     Click("按钮_下一步");
     REQUIRE(PumpUntil([] { return KitControlShown("外形框EX3"); }, 60000));
     CHECK(g_values == ValuesOfCompleteExtraction(107));
