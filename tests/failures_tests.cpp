@@ -178,6 +178,18 @@ TEST_CASE("a failed installation says what failed and why, keeps what was comple
     const size_t spoilt = EntryToSpoil();
     const testsupport::CentralRecord& victim = BuiltinDirectory().records[spoilt];
     REQUIRE(victim.name.rfind("QuellorinII/", 0) == 0);
+    // The victim's headers changed as given: the installation fails at it, with the given words, its file not left.
+    auto spoilEntry = [&](const wchar_t* sentence, std::function<void(Bytes&)> change) -> Prepare {
+        return [&victim, spoilt, sentence, change](Sandbox& sandbox, Expected& e, std::string&) {
+            sandbox.ChangeBuiltinArchive(change);
+            e.typed = sandbox.Path(L"target");
+            e.whatFailed = L"无法写入文件：";
+            e.path = EntryPath(e.typed, victim);
+            e.sentence = sentence;
+            e.entriesBefore = spoilt;
+            return true;
+        };
+    };
     std::unique_ptr<SmallDrive> smallDrive;
     std::unique_ptr<LockedFolder> locked;
 
@@ -238,30 +250,14 @@ TEST_CASE("a failed installation says what failed and why, keeps what was comple
              e.entriesBefore = spoilt;
              return true;
          }},
-        {"a CRC-32 that does not match", [&](Sandbox& sandbox, Expected& e, std::string&) {
-             sandbox.ChangeBuiltinArchive([&](Bytes& archive) {
-                 archive[victim.offset + 14] ^= 0x01;
-                 archive[victim.at + 16] ^= 0x01;
-             });
-             e.typed = sandbox.Path(L"target");
-             e.whatFailed = L"无法写入文件：";
-             e.path = EntryPath(e.typed, victim);
-             e.sentence = L"这个文件的数据已损坏";
-             e.entriesBefore = spoilt;
-             return true;
-         }},
-        {"an encrypted entry", [&](Sandbox& sandbox, Expected& e, std::string&) {
-             sandbox.ChangeBuiltinArchive([&](Bytes& archive) {
-                 archive[victim.offset + 6] |= 0x01;
-                 archive[victim.at + 8] |= 0x01;
-             });
-             e.typed = sandbox.Path(L"target");
-             e.whatFailed = L"无法写入文件：";
-             e.path = EntryPath(e.typed, victim);
-             e.sentence = L"这个文件已加密";
-             e.entriesBefore = spoilt;
-             return true;
-         }},
+        {"a CRC-32 that does not match", spoilEntry(L"这个文件的数据已损坏", [&](Bytes& archive) {
+             archive[victim.offset + 14] ^= 0x01;  // in the local header and in the central one
+             archive[victim.at + 16] ^= 0x01;
+         })},
+        {"an encrypted entry", spoilEntry(L"这个文件已加密", [&](Bytes& archive) {
+             archive[victim.offset + 6] |= 0x01;
+             archive[victim.at + 8] |= 0x01;
+         })},
         {"an archive cut short", [&](Sandbox& sandbox, Expected& e, std::string&) {
              sandbox.ChangeBuiltinArchive([](Bytes& archive) { archive.resize(archive.size() - 4096); });
              e.typed = sandbox.Path(L"target");
