@@ -198,7 +198,10 @@ TEST_CASE("a program is started by its whole path, with no arguments, in this pr
     for (bool waitForEnd : {true, false}) {
         CAPTURE(waitForEnd);
         testsupport::StartRecord record(L"run-record");
-        CHECK(RunProgram(Gbk(program), waitForEnd));
+        const bool started = RunProgram(Gbk(program), waitForEnd);
+        const DWORD error = started ? 0 : GetLastError();
+        CAPTURE(error);
+        CHECK(started);
         const std::vector<testsupport::RecordedStart> starts =
             waitForEnd ? record.Starts() : record.WaitForStarts(1, driver::kWait);
         REQUIRE(starts.size() == 1u);
