@@ -811,48 +811,53 @@ TEST_CASE("a file in use, a file where a folder goes and a folder where a file g
 {
     struct Case {
         const char* what;
-        std::vector<Entry> entries;
+        const wchar_t* inTheWay;  // below the top folder, made before the extraction
+        bool folder;              // what stands there is a folder (else a file)
+        bool heldOpen;            // the file is held open by another program meanwhile
         InstallFailure::Item item;
-        const char* failsAt;  // below the target
+        const char* failsAt;      // below the target
         DWORD error;
+    };
+    const Case cases[] = {
+        {"a file held open", L"in\\running.exe", false, true, InstallFailure::Item::File, "\\top\\in\\running.exe",
+         ERROR_SHARING_VIOLATION},
+        {"a file where the folder goes", L"in", false, false, InstallFailure::Item::Folder, "\\top\\in\\",
+         ERROR_ALREADY_EXISTS},
+        {"a folder where the file goes", L"a.txt", true, false, InstallFailure::Item::File, "\\top\\a.txt",
+         ERROR_ACCESS_DENIED},
     };
     const std::vector<Entry> tree{Folder("top/"), File("top/a.txt", "aaa"), Folder("top/in/"),
                                   File("top/in/running.exe", "new program"), File("top/z.txt")};
-    const Case cases[] = {
-        {"a file held open", tree, InstallFailure::Item::File, "\\top\\in\\running.exe", ERROR_SHARING_VIOLATION},
-        {"a file where the folder goes", tree, InstallFailure::Item::Folder, "\\top\\in\\", ERROR_ALREADY_EXISTS},
-        {"a folder where the file goes", tree, InstallFailure::Item::File, "\\top\\a.txt", ERROR_ACCESS_DENIED},
-    };
-    int k = 0;
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
         std::wstring dir = NewScratchFolder(L"inway");
         std::wstring top = dir + L"\\target\\top";
+        const std::wstring blocker = top + L"\\" + c.inTheWay;
         REQUIRE(CreateDirectoryW((dir + L"\\target").c_str(), nullptr));
         REQUIRE(CreateDirectoryW(top.c_str(), nullptr));
-        HANDLE running = INVALID_HANDLE_VALUE;
-        if (k == 0) {
-            REQUIRE(CreateDirectoryW((top + L"\\in").c_str(), nullptr));
-            REQUIRE(WriteFileBytes(top + L"\\in\\running.exe", "running", 7));
-            running = CreateFileW((top + L"\\in\\running.exe").c_str(), GENERIC_READ | GENERIC_EXECUTE,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-            REQUIRE(running != INVALID_HANDLE_VALUE);
-        }
-        if (k == 1) REQUIRE(WriteFileBytes(top + L"\\in", "a file", 6));
-        if (k == 2) REQUIRE(CreateDirectoryW((top + L"\\a.txt").c_str(), nullptr));
-        Outcome run = Extract(PutArchive(dir, MakeZip(c.entries)), dir + L"\\target");
-        if (running != INVALID_HANDLE_VALUE) CloseHandle(running);
+        const size_t parent = blocker.rfind(L'\\');
+        if (parent > top.size()) REQUIRE(CreateDirectoryW(blocker.substr(0, parent).c_str(), nullptr));
+        if (c.folder)
+            REQUIRE(CreateDirectoryW(blocker.c_str(), nullptr));
+        else
+            REQUIRE(WriteFileBytes(blocker, "mine", 4));
+        HANDLE held = c.heldOpen ? CreateFileW(blocker.c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, 0, nullptr)
+                                 : INVALID_HANDLE_VALUE;
+        REQUIRE((held != INVALID_HANDLE_VALUE) == c.heldOpen);
+        Outcome run = Extract(PutArchive(dir, MakeZip(tree)), dir + L"\\target");
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         CHECK(run.result == 0);
         CHECK(run.failure.item == c.item);
         CHECK(run.failure.path == Narrow(dir + L"\\target") + c.failsAt);
         CHECK(run.failure.cause == InstallFailure::Cause::SystemError);
         CHECK(run.failure.systemError == c.error);
         // What stood in the way is as it was; nothing after it was written.
-        if (k == 0) CHECK(ReadText(top + L"\\in\\running.exe") == "running");
-        if (k == 1) CHECK(ReadText(top + L"\\in") == "a file");
-        if (k == 2) CHECK(FolderExists(top + L"\\a.txt"));
+        if (c.folder)
+            CHECK(FolderExists(blocker));
+        else
+            CHECK(ReadText(blocker) == "mine");
         CHECK_FALSE(FileExists(top + L"\\z.txt"));
-        ++k;
     }
 }
 

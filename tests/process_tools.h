@@ -108,6 +108,14 @@ HWND WaitForWindow(const Child& child, DWORD milliseconds, Test test)
     }
 }
 
+// A message box (or other dialog) the process shows now, or nullptr.
+inline HWND DialogOf(DWORD pid)
+{
+    for (HWND window : VisibleWindowsOf(pid))
+        if (WindowClass(window) == L"#32770") return window;
+    return nullptr;
+}
+
 // The run time's error box: a dialog titled "错误".
 inline bool IsErrorBox(HWND window)
 {

@@ -58,18 +58,11 @@ struct BoxSeen {
     std::wstring caption, text;
 };
 
-HWND MessageBoxOfThisProcess()
-{
-    for (HWND window : processtools::VisibleWindowsOf(GetCurrentProcessId()))
-        if (processtools::WindowClass(window) == L"#32770") return window;
-    return nullptr;
-}
-
 // On a thread of its own, since the box holds the UI thread until it is closed.
 void AnswerMessageBox(BoxSeen& seen)
 {
     HWND box = nullptr;
-    if (!driver::WaitUntil(60000, [&] { return (box = MessageBoxOfThisProcess()) != nullptr; })) return;
+    if (!driver::WaitUntil(60000, [&] { return (box = processtools::DialogOf(GetCurrentProcessId())) != nullptr; })) return;
     seen.owner = GetWindow(box, GW_OWNER);
     seen.ownerMinimised = IsIconic(seen.owner) != FALSE;
     seen.caption = processtools::WindowText(box);

@@ -227,8 +227,7 @@ public:
     {
         MessageBoxSeen seen;
         WaitUntil(milliseconds, [&] {
-            for (HWND window : processtools::VisibleWindowsOf(child_.Pid()))
-                if (processtools::WindowClass(window) == L"#32770") seen.box = window;
+            seen.box = processtools::DialogOf(child_.Pid());
             return seen.box || ShowsFinishStep() || !child_.Running();
         });
         if (!seen.box) return seen;
